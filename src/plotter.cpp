@@ -1,0 +1,77 @@
+// The [quarn.plotter] class: registration, creation and teardown.
+#include <stdio.h>
+
+#include "plotter_args.h"
+#include "qplot.h"
+
+static t_class *qplot_class;
+
+static void *qplot_new(t_symbol *, int argc, t_atom *argv)
+{
+    t_qplot *x = (t_qplot *)pd_new(qplot_class);
+    t_qplot_args args;
+
+    // Read the arguments before anything is bound or made, so that a refused
+    // box leaves no proxy, binding or inlet behind.
+    if (!qplot_parse_args(argc, argv, &args)) {
+        pd_error(x, "[quarn.plotter]: improper args");
+        pd_free(&x->x_obj.ob_pd);
+        return 0;
+    }
+
+    inlet_new(&x->x_obj, &x->x_obj.ob_pd, gensym("setlabels"), gensym("setlabels"));
+    x->x_glist = canvas_getcurrent();
+    x->x_zoom = x->x_glist->gl_zoom;
+
+    char name[64];
+    snprintf(name, sizeof(name), ".x%lx", (unsigned long)x->x_glist);
+    x->x_proxy = edit_proxy_new(x, gensym(name));
+
+    snprintf(name, sizeof(name), "#%lx", (unsigned long)x);
+    x->x_bindname = gensym(name);
+    pd_bind(&x->x_obj.ob_pd, x->x_bindname);
+
+    x->x_latch = args.latch;
+    x->x_rcv = x->x_rcv_raw = x->x_snd = x->x_snd_raw = &s_;
+    x->x_edit = x->x_glist->gl_edit;
+    x->x_outline = args.outline;
+    x->x_pointscale = 3;
+    x->x_width = args.width;
+    x->x_height = args.height;
+    x->x_xmin = 0;
+    x->x_xspan = 1;
+    x->x_ymin = 0;
+    x->x_yspan = 1;
+    x->x_flag_send = args.flag_send;
+    x->x_flag_receive = args.flag_receive;
+    x->x_flagmode = args.flagmode;
+    if (args.snd) x->x_snd = args.snd;
+    if (args.rcv) x->x_rcv = args.rcv;
+
+    if (x->x_rcv != &s_) pd_bind(&x->x_obj.ob_pd, x->x_rcv);
+    x->x_outlet = outlet_new(&x->x_obj, &s_bang);
+    return x;
+}
+
+static void qplot_free(t_qplot *x)
+{
+    if (!x->x_proxy) return;  // refused at creation: nothing was set up
+    if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
+    pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
+    sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
+             (unsigned long)x, (unsigned long)x);
+    sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
+             (unsigned long)x, (unsigned long)x);
+    edit_proxy_release(x->x_proxy);
+    gfxstub_deleteforkey(x);
+}
+
+QPLOT_EXPORT void setup_quarn0x2eplotter(void)
+{
+    qplot_class = class_new(gensym("quarn.plotter"), (t_newmethod)qplot_new,
+                            (t_method)qplot_free, sizeof(t_qplot), CLASS_DEFAULT,
+                            A_GIMME, 0);
+    class_addmethod(qplot_class, (t_method)qplot_mouserelease, gensym("_mouserelease"), A_NULL);
+    edit_proxy_setup();
+    qplot_view_setup(qplot_class);
+}
