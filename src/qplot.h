@@ -57,6 +57,9 @@ void qplot_draw_io_let(t_qplot *x);
 void qplot_erase(t_qplot *x, t_glist *glist);
 void qplot_mouserelease(t_qplot *x);
 
+// pointset.cpp
+void qplot_pointset_setup(t_class *c);
+
 // edit_proxy.cpp
 void edit_proxy_setup(void);
 t_edit_proxy *edit_proxy_new(t_qplot *owner, t_symbol *canvasname);

@@ -1,0 +1,197 @@
+// The point set: messages that load, change, highlight and clear the points
+// kept in the GUI's point dictionary, and those that change the ranges.
+#include <alloca.h>
+
+#include "numbers.h"
+#include "pointset_rules.h"
+#include "qplot.h"
+
+static unsigned long id(const void *p) { return (unsigned long)p; }
+
+// Sends one "dict set" line for the point named ident. The identifier word
+// lives on the stack only for this line.
+static void send_field(t_qplot *x, const char *ident, const char *key, const char *value)
+{
+    char *word = (char *)alloca(qplot_tcl_word_size(ident));
+    qplot_tcl_word(word, ident);
+    sys_vgui("dict set %lx_pointdict %s %s %s\n", id(x), word, key, value);
+}
+
+static void send_number(t_qplot *x, const char *ident, const char *key, double value)
+{
+    char *word = (char *)alloca(qplot_tcl_word_size(ident));
+    qplot_tcl_word(word, ident);
+    sys_vgui("dict set %lx_pointdict %s %s %f\n", id(x), word, key, value);
+}
+
+static void send_unset_points(t_qplot *x)
+{
+    sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n", id(x), id(x));
+}
+
+static void send_unset_highlight(t_qplot *x)
+{
+    sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n", id(x), id(x));
+}
+
+// The text object named s, or null after reporting that there is none.
+static t_binbuf *qplot_findtext(t_qplot *x, t_symbol *s, const char *selector)
+{
+    x->x_textbuf = text_getbufbyname(s);
+    if (!x->x_textbuf)
+        pd_error(x, "[quarn.plotter]: %s: no text object named %s", selector, s->s_name);
+    return x->x_textbuf;
+}
+
+QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
+{
+    t_binbuf *b = qplot_findtext(x, s, "setpoints");
+    if (!b) return;
+    int n = binbuf_getnatom(b);
+    t_atom *v = binbuf_getvec(b);
+    if (n && !qplot_points_text_ok(n, v)) {
+        pd_error(x, "[quarn.plotter]: wrong format of text for setpoints");
+        return;
+    }
+    send_unset_points(x);
+    for (int i = 0; i < n; i += 4) {
+        const char *ident = atom_gensym(&v[i])->s_name;
+        send_number(x, ident, "x", v[i + 1].a_w.w_float);
+        send_number(x, ident, "y", v[i + 2].a_w.w_float);
+        send_number(x, ident, "size", x->x_pointscale);
+        send_field(x, ident, "class", colours[0]);
+    }
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
+{
+    t_binbuf *b = qplot_findtext(x, s, "setlabels");
+    if (!b) return;
+    int n = binbuf_getnatom(b);
+    t_atom *v = binbuf_getvec(b);
+    if (n && !qplot_labels_text_ok(n, v)) {
+        pd_error(x, "[quarn.plotter]: wrong format of text for setlabels");
+        return;
+    }
+    for (int i = 0; i < n; i += 3)
+        send_field(x, atom_gensym(&v[i])->s_name, "class", colours[qplot_label_index(&v[i + 1])]);
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
+                                 t_floatarg size, t_floatarg colour)
+{
+    send_number(x, s->s_name, "x", fx);
+    send_number(x, s->s_name, "y", fy);
+    if (size == 0) {
+        send_number(x, s->s_name, "size", x->x_pointscale);
+        send_field(x, s->s_name, "class", colours[0]);
+    } else {
+        // NaN truncates to 0 and so is raised to 1 like every size below 1.
+        int whole = qplot_trunc(size);
+        send_number(x, s->s_name, "size", whole < 1 ? 1 : whole);
+        send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
+    }
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
+{
+    send_number(x, s->s_name, "size", size > 1 ? size : 1);
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
+{
+    send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
+{
+    x->x_pointscale = scale > 1 ? scale : 1;
+    qplot_redraw(x);
+}
+
+static void send_highlight(t_qplot *x, const char *ident)
+{
+    unsigned long o = id(x);
+    char *w = (char *)alloca(qplot_tcl_word_size(ident));
+    qplot_tcl_word(w, ident);
+    sys_vgui("if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict %s size]} {lappend %lx_highlighted %s; dict set %lx_pointdict %s size [expr {[dict get $%lx_pointdict %s size] * 3}]}\n",
+             o, o, w, o, w, o, w, o, w);
+}
+
+// Highlighting triples the sizes of the listed points and remembers them, so
+// that the next highlight can divide them back. Identifiers whose entry or
+// size is gone are skipped on both sides, so the list is always removed and
+// no size is divided that was not multiplied.
+QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
+{
+    unsigned long o = id(x);
+    sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
+    sys_vgui("  foreach item $%lx_highlighted { \n", o);
+    sys_vgui("    if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict $item size]} {dict set %lx_pointdict $item size [expr {[dict get $%lx_pointdict $item size] / 3}]}\n",
+             o, o, o, o);
+    sys_vgui("}\n unset %lx_highlighted\n }\n", o);
+    for (int i = 0; i < argc; i++) {
+        if (argv[i].a_type != A_SYMBOL) {
+            pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
+            return;
+        }
+    }
+    for (int i = 0; i < argc; i++) send_highlight(x, argv[i].a_w.w_symbol->s_name);
+    qplot_redraw(x);
+}
+
+static void qplot_clear(t_qplot *x)
+{
+    send_unset_points(x);
+    send_unset_highlight(x);
+    qplot_redraw(x);
+}
+
+// A range runs from start at the left (bottom) edge to end at the right
+// (top) edge; an empty range would divide by zero, so it spans 1 instead.
+static void set_range(t_float *min, t_float *span, t_float start, t_float end)
+{
+    t_float d = end - start;
+    *min = start;
+    *span = d == 0 ? 1 : d;
+}
+
+QPLOT_EXPORT void qplot_xrange(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_xmin, &x->x_xspan, start, end);
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_yrange(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_ymin, &x->x_yspan, start, end);
+    qplot_redraw(x);
+}
+
+QPLOT_EXPORT void qplot_range(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_xmin, &x->x_xspan, start, end);
+    set_range(&x->x_ymin, &x->x_yspan, start, end);
+    qplot_redraw(x);
+}
+
+void qplot_pointset_setup(t_class *c)
+{
+    class_addmethod(c, (t_method)qplot_setpoints, gensym("setpoints"), A_SYMBOL, A_NULL);
+    class_addmethod(c, (t_method)qplot_setlabels, gensym("setlabels"), A_SYMBOL, A_NULL);
+    class_addmethod(c, (t_method)qplot_setpoint, gensym("setpoint"), A_SYMBOL, A_FLOAT, A_FLOAT,
+                    A_DEFFLOAT, A_DEFFLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_pointsizescale, gensym("pointsizescale"), A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_highlight, gensym("highlight"), A_GIMME, A_NULL);
+    class_addmethod(c, (t_method)qplot_pointsize, gensym("pointsize"), A_SYMBOL, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_pointcolor, gensym("pointcolor"), A_SYMBOL, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_xrange, gensym("xrange"), A_FLOAT, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_yrange, gensym("yrange"), A_FLOAT, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_range, gensym("range"), A_FLOAT, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_clear, gensym("clear"), A_NULL);
+}
