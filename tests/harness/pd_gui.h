@@ -132,6 +132,8 @@ public:
     // ID_outline, in stacking order of their first item.
     std::vector<std::string> object_ids(const std::string& canvas);
     bool var_exists(const std::string& name);
+    // dict_get fails the test when the path does not exist.
+    bool dict_exists(const std::string& var, const std::vector<std::string>& keys);
     std::string dict_get(const std::string& var, const std::vector<std::string>& keys);
     std::vector<std::string> dict_keys(const std::string& var);
     std::vector<std::string> list_var(const std::string& name);
@@ -146,7 +148,6 @@ private:
     void start(const std::vector<std::string>& extra_args);
     void send_piece(const std::string& text);
     bool round_trip(bool* quiet);
-    std::size_t evaluated_bytes();
     void drain_stderr();
     void reap(bool block);
     void shutdown();
@@ -175,8 +176,7 @@ private:
     std::vector<std::string> expected_;
     std::vector<CanvasEvent> events_;
     std::vector<std::string> raised_;
-    std::size_t last_reply_end_ = 0;
-    unsigned sync_seq_ = 0;
+    std::string sync_window_;  // the session's own window, for round trips
     std::size_t unacked_ = 0;  // bytes sent since pd last proved it read all
 };
 

@@ -1,0 +1,260 @@
+// What a plotter draws on its canvas: the exact lines of a draw, the frame
+// and nubs at zoom 1 and 2, the ovals of the point dictionary, and hiding
+// and showing.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+// The lines a new box sends, in order: ours alone, none of pd's between them.
+std::string expected_draw(const std::string& c, const std::string& id)
+{
+    return ".x" + c + ".c delete " + id + "_frame\n"
+        ".x" + c + ".c delete " + id + "_points\n"
+        ".x" + c + ".c create rectangle 20 30 120 80 -width 1 -outline black -fill white -tags " + id + "_frame\n"
+        "if {[info exists " + id + "_pointdict]} {apply {{d} {\n"
+        "  dict for {key val} $d {\n"
+        "    if {!([dict exists $val x] && [dict exists $val y] && [dict exists $val size] && [dict exists $val class])} continue\n"
+        "    dict with val {}\n"
+        "    if {[catch {\n"
+        "      set scaledx [expr {($x - 0.000000) / 1.000000}]\n"
+        "      set scaledy [expr {($y - 0.000000) / 1.000000}]\n"
+        "      set halfsize [expr {3.000000 * $size * 0.5}]\n"
+        "    }]} continue\n"
+        "    if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n"
+        "      set xP [expr {20 + $scaledx * 100}]\n"
+        "      set yP [expr {30 + (1 - $scaledy) * 50}]\n"
+        "      .x" + c + ".c create oval [expr {$xP - $halfsize}] [expr {$yP - $halfsize}] [expr {$xP + $halfsize}] [expr {$yP + $halfsize}] -fill $class -tags " + id + "_points\n"
+        "    }\n"
+        "  }\n"
+        "}} $" + id + "_pointdict}\n"
+        ".x" + c + ".c bind " + id + "_frame <ButtonRelease> {pdsend [concat #" + id + " _mouserelease \\;]}\n"
+        ".x" + c + ".c delete " + id + "_in\n"
+        ".x" + c + ".c create rectangle 20 30 27 33 -fill black -tags " + id + "_in\n"
+        ".x" + c + ".c create rectangle 120 30 113 33 -fill black -tags " + id + "_in\n"
+        ".x" + c + ".c delete " + id + "_out\n"
+        ".x" + c + ".c create rectangle 20 80 27 77 -fill black -tags " + id + "_out\n";
+}
+
+// Shows the window's contents again, as pd-gui asks after an unmap.
+void remap(PdGui& gui, const std::string& w)
+{
+    gui.send(w + " map 0;" + w + " map 1;");
+    gui.sync();
+}
+
+struct Oval {
+    std::vector<double> coords;
+    std::string fill;
+};
+
+std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
+{
+    std::vector<Oval> out;
+    for (const std::string& item : gui.items(w, id + "_points")) {
+        EXPECT_EQ(gui.item_type(w, item), "oval");
+        out.push_back({gui.coords(w, item), gui.fill(w, item)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Drawing, ANewBoxSendsItsLinesInOrder)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("lines");
+    gui.send(w + " editmode 1;");
+    std::size_t mark = gui.mark();
+    gui.obj("lines", 20, 30, "quarn.plotter 100 50");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    std::string sent = gui.raw_since(mark);
+    EXPECT_NE(sent.find(expected_draw(canvas_addr(w), id)), std::string::npos) << sent;
+
+    // and the GUI ends with one white frame under three black nubs
+    std::vector<std::string> frame = gui.items(w, id + "_frame");
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(gui.fill(w, frame[0]), "white");
+    EXPECT_EQ(gui.width(w, frame[0]), 1.0);
+    std::vector<std::string> nubs = gui.items(w, id + "_in");
+    ASSERT_EQ(nubs.size(), 2u);
+    EXPECT_EQ(gui.coords(w, nubs[0]), (std::vector<double>{20, 30, 27, 33}));
+    EXPECT_EQ(gui.coords(w, nubs[1]), (std::vector<double>{113, 30, 120, 33}));
+    std::vector<std::string> out = gui.items(w, id + "_out");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(gui.coords(w, out[0]), (std::vector<double>{20, 77, 27, 80}));
+    EXPECT_EQ(gui.fill(w, out[0]), "black");
+    EXPECT_LT(gui.stack_index(w, frame[0]), gui.stack_index(w, nubs[0]));
+    EXPECT_TRUE(gui.items(w, id + "_outline").empty());
+}
+
+// Nubs show in edit mode only, and only for ends without a name; edit mode
+// comes from the canvas at creation and follows it afterwards.
+TEST(Drawing, NubsFollowEditModeAndNames)
+{
+    struct Case {
+        std::string args;
+        bool edit;
+        std::size_t inlets, outlets;
+    } const cases[] = {
+        {"", false, 0, 0},
+        {"", true, 2, 1},
+        {"-send s", true, 2, 0},
+        {"-receive r", true, 0, 1},
+        {"-send s -receive r", true, 0, 0},
+        {"-send s -receive r", false, 0, 0},
+    };
+    PdGui gui;
+    std::string w = gui.open_patch("nubs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[quarn.plotter " + c.args + "] edit " + std::to_string(c.edit));
+        gui.patch("nubs", "clear");
+        gui.send(w + " editmode " + (c.edit ? "1;" : "0;"));
+        gui.obj("nubs", 10, 10, "quarn.plotter 40 40 " + c.args);
+        gui.sync();
+        std::string id = newest_plotter(gui, w);
+        EXPECT_EQ(gui.items(w, id + "_in").size(), c.inlets);
+        EXPECT_EQ(gui.items(w, id + "_out").size(), c.outlets);
+        // the other way round, now that the box is there
+        gui.send(w + " editmode " + (c.edit ? "0;" : "1;"));
+        gui.sync();
+        EXPECT_EQ(gui.items(w, id + "_in").size(), c.edit ? 0 : (c.args.find("-receive") == std::string::npos ? 2u : 0u));
+        EXPECT_EQ(gui.items(w, id + "_out").size(), c.edit ? 0 : (c.args.find("-send") == std::string::npos ? 1u : 0u));
+    }
+}
+
+// A box made on a canvas already zoomed to 2 at saved position 5 10 lies
+// at 10 20 and draws everything twice as large except the points.
+TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("zoom");
+    gui.send(w + " zoom 2;" + w + " editmode 1;");
+    gui.obj("zoom", 5, 10, "quarn.plotter 100 50");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    std::vector<std::string> frame = gui.items(w, id + "_frame");
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(gui.coords(w, frame[0]), (std::vector<double>{10, 20, 210, 120}));
+    EXPECT_EQ(gui.width(w, frame[0]), 2.0);
+    std::string sent = gui.raw();
+    std::string c = ".x" + canvas_addr(w) + ".c create rectangle ";
+    EXPECT_NE(sent.find(c + "10 20 210 120 -width 2 -outline black"), std::string::npos);
+    EXPECT_NE(sent.find(c + "10 20 24 26 -fill black -tags " + id + "_in"), std::string::npos);
+    EXPECT_NE(sent.find(c + "210 20 196 26 -fill black -tags " + id + "_in"), std::string::npos);
+    EXPECT_NE(sent.find(c + "10 120 24 114 -fill black -tags " + id + "_out"), std::string::npos);
+
+    gui.eval("set " + id + "_pointdict {p {x 0.5 y 0.5 size 2 class red}}");
+    remap(gui, w);
+    std::vector<Oval> o = ovals(gui, w, id);
+    ASSERT_EQ(o.size(), 1u);
+    // halfsize 3 * 2 * 0.5 around (10 + 100, 20 + 50)
+    EXPECT_EQ(o[0].coords, (std::vector<double>{107, 67, 113, 73}));
+}
+
+// The walk draws every complete entry within the ranges, edges included, in
+// the dictionary's order, and skips the rest without a Tcl error and without
+// leaving variables behind.
+TEST(Drawing, OvalsComeFromTheDictionary)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("ovals");
+    gui.obj("ovals", 10, 10, "quarn.plotter 100 100");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    gui.eval("set " + id + "_pointdict [dict create"
+             " corner0 {x 0 y 0 size 2 class red}"
+             " corner1 {x 1 y 1 size 2 class blue}"
+             " under {x 0.5 y 0.5 size 2 class green}"
+             " right {x 1.0001 y 0.5 size 2 class black}"
+             " left {x -0.0001 y 0.5 size 2 class black}"
+             " above {x 0.5 y 1.00001 size 2 class black}"
+             " below {x 0.5 y -0.00001 size 2 class black}"
+             " noclass {x 0.5 y 0.5 size 2}"
+             " nosize {x 0.5 y 0.5 class black}"
+             " onlyclass {class black}"
+             " nanx {x nan y 0.5 size 2 class black}"
+             " nany {x 0.5 y -nan size 2 class black}"
+             " nansize {x 0.5 y 0.5 size nan class black}"
+             " word {x abc y 0.5 size 2 class black}"
+             " over {x 0.5 y 0.5 size 4 class orange}"
+             " low {x 0.25 y 0.75 size 1 class purple}]");
+    remap(gui, w);
+    std::vector<Oval> o = ovals(gui, w, id);
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
+    EXPECT_EQ(o[0].fill, "red");
+    EXPECT_EQ(o[1].coords, (std::vector<double>{107, 7, 113, 13}));
+    EXPECT_EQ(o[1].fill, "blue");
+    EXPECT_EQ(o[2].coords, (std::vector<double>{57, 57, 63, 63}));
+    EXPECT_EQ(o[3].coords, (std::vector<double>{54, 54, 66, 66}));
+    EXPECT_EQ(o[3].fill, "orange");
+    EXPECT_EQ(o[4].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
+    // the later entry lies over the earlier one
+    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[3]),
+              gui.stack_index(w, gui.items(w, id + "_points")[2]));
+    for (const char* v : {"key", "val", "x", "y", "size", "class", "scaledx", "scaledy",
+                          "halfsize", "xP", "yP", "d"})
+        EXPECT_FALSE(gui.var_exists(v)) << v;
+}
+
+// Redraws replace the frame and the ovals instead of piling them up.
+TEST(Drawing, RedrawsKeepOneFrameAndTheDrawnPoints)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("many");
+    gui.obj("many", 10, 10, "quarn.plotter 100 100 -receive p");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    gui.eval("set " + id + "_pointdict {a {x 0.1 y 0.1 size 3 class red} "
+             "b {x 0.9 y 0.9 size 3 class red} c {x 2 y 2 size 3 class red}}");
+    std::string batch;
+    for (int i = 0; i < 50; i++) batch += "p range 0 1;";
+    gui.send(batch);
+    gui.sync();
+    EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
+    EXPECT_EQ(gui.items(w, id + "_points").size(), 2u);
+    EXPECT_EQ(gui.all_items(w).size(), 3u);
+}
+
+// Hiding a box sends the five deletes and leaves none of its items; the
+// window shown again draws frame, points, binding and nubs, no outline.
+TEST(Drawing, HideAndShow)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("hide");
+    gui.obj("hide", 10, 10, "quarn.plotter 60 60");
+    gui.obj("hide", 100, 10, "quarn.plotter 60 60");
+    gui.sync();
+    std::vector<std::string> ids = gui.object_ids(w);
+    ASSERT_EQ(ids.size(), 2u);
+    for (const std::string& id : ids)
+        gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
+    gui.send(w + " editmode 1;");
+    remap(gui, w);
+    for (const std::string& id : ids) {
+        EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
+        EXPECT_EQ(gui.items(w, id + "_points").size(), 1u);
+        EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
+        EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+        EXPECT_TRUE(gui.items(w, id + "_outline").empty());
+        EXPECT_NE(gui.eval(w + ".c bind " + id + "_frame <ButtonRelease>"), "");
+    }
+    // delete the first box: the host hides it before freeing it
+    std::string c = ".x" + canvas_addr(w) + ".c delete " + ids[0];
+    std::size_t mark = gui.mark();
+    gui.send(w + " mouse 15 15 1 0;" + w + " mouseup 15 15 1 0;" + w + " cut;");
+    gui.sync();
+    EXPECT_NE(gui.raw_since(mark).find(c + "_frame\n" + c + "_points\n" + c + "_outline\n" +
+                                       c + "_in\n" + c + "_out\n"),
+              std::string::npos)
+        << gui.raw_since(mark);
+    EXPECT_EQ(gui.object_ids(w), std::vector<std::string>{ids[1]});
+}

@@ -1,0 +1,82 @@
+// Freeing a plotter, and plotters on canvases that are not shown.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+// Deleting the box removes its Tcl variables and unbinds its names; its
+// proxy stays bound to the canvas, ignoring everything, until the next tick.
+TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("free");
+    add_probe(gui, "free", 0);
+    gui.obj("free", 10, 100, "quarn.plotter 60 60 -receive gone");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    std::string canvas_alone = "guiconnect";  // what the open window binds
+    EXPECT_EQ(bound_to(gui, "#" + id), "quarn.plotter");
+    EXPECT_EQ(bound_to(gui, "gone"), "quarn.plotter");
+    EXPECT_EQ(bound_to(gui, w), "bindlist");
+    gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
+    gui.eval("set " + id + "_highlighted {a}");
+
+    // select and cut the box, then talk to the canvas in the same breath
+    std::size_t mark = gui.mark();
+    std::size_t from = gui.stderr_text().size();
+    gui.send(w + " editmode 1;" + w + " mouse 15 105 1 0;" + w + " mouseup 15 105 1 0;" + w +
+             " cut;probe " + w + ";" + w + " editmode 0;" + w + " editmode 1;" + w +
+             " selectall;" + w + " obj;");
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    EXPECT_NE(out.find("bindprobe " + w + ": 'bindlist'"), std::string::npos) << out;
+    std::string sent = gui.raw_since(mark);
+    // after the hide and the two unsets, nothing more for the freed box
+    std::size_t unset = sent.find("{unset " + id + "_highlighted}\n");
+    ASSERT_NE(unset, std::string::npos) << sent;
+    EXPECT_EQ(sent.find(id, unset + id.size() + 20), std::string::npos) << sent;
+
+    EXPECT_FALSE(gui.var_exists(id + "_pointdict"));
+    EXPECT_FALSE(gui.var_exists(id + "_highlighted"));
+    EXPECT_TRUE(gui.object_ids(w).empty());
+    EXPECT_EQ(bound_to(gui, "#" + id), "none");
+    EXPECT_EQ(bound_to(gui, "gone"), "none");
+    EXPECT_EQ(bound_to(gui, w), canvas_alone);
+}
+
+// Editor messages to a closed subpatch draw nothing; opened again, the
+// plotter shows its points and the edit mode it heard.
+TEST(Teardown, ClosedSubpatchDrawsNothing)
+{
+    PdGui gui;
+    std::string top = gui.open_patch("top");
+    std::size_t since = gui.canvas_events().size();
+    gui.obj("top", 10, 10, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    gui.send("pd-sub obj 10 10 quarn.plotter 50 50;");
+    gui.sync();
+    std::string id = newest_plotter(gui, sub);
+    ASSERT_FALSE(id.empty());
+    gui.send("pd-sub vis 0;");
+    gui.sync();
+    gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
+
+    std::size_t mark = gui.mark();
+    gui.send(sub + " editmode 1;" + sub + " editmode 0;" + sub + " selectall;" + sub +
+             " editmode 1;");
+    gui.sync();
+    EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
+
+    since = gui.canvas_events().size();
+    gui.send("pd-sub vis 1;");
+    std::string again = gui.wait_new_window(since);
+    ASSERT_EQ(again, sub);
+    EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
+    EXPECT_EQ(gui.items(sub, id + "_points").size(), 1u);
+    EXPECT_EQ(gui.items(sub, id + "_in").size(), 2u);
+}
