@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -257,4 +258,51 @@ TEST(Drawing, HideAndShow)
               std::string::npos)
         << gui.raw_since(mark);
     EXPECT_EQ(gui.object_ids(w), std::vector<std::string>{ids[1]});
+}
+
+// On complete, numeric entries the walk draws exactly what the plain
+// stacking script of one Tcl command per line would: the same ovals, in the
+// same order, with the same coordinates and colours.
+TEST(Drawing, WalkMatchesThePlainScriptOnManyPoints)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("cmp");
+    gui.obj("cmp", 7, 9, "quarn.plotter 300 200 -receive c");
+    gui.send("c pointsizescale 2.5;c xrange -2 3;c yrange 10 -4;");
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    gui.eval("expr {srand(7)}; set d {}; set colours {black red green blue yellow magenta cyan orange}\n"
+             "for {set i 0} {$i < 20000} {incr i} {\n"
+             "  dict set d p$i [dict create x [expr {rand() * 6 - 2.5}] y [expr {rand() * 16 - 5}]"
+             " size [expr {int(rand() * 9)}] class [lindex $colours [expr {$i % 8}]]]\n"
+             "}\n"
+             "set " + id + "_pointdict $d; unset d i colours");
+    remap(gui, w);
+    std::string c = w + ".c";
+    // the same plot drawn by the line-per-command script, tagged ref
+    gui.eval("if {[info exists " + id + "_pointdict]} { \n"
+             "  dict for {key val} $" + id + "_pointdict { \n"
+             "    dict with val { \n"
+             "      set scaledx [expr ($x - -2.000000) / 5.000000]\n"
+             "      set scaledy [expr ($y - 10.000000) / -14.000000]\n"
+             "      if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n "
+             "        set xP [expr 7 + ($scaledx * 300)]\n"
+             "        set yP [expr 9 + ((1 - $scaledy) * 200)]\n"
+             "        set halfsize [expr 2.500000 * $size * 0.5]\n"
+             "        " + c + " create oval [expr $xP - $halfsize] [expr $yP - $halfsize] [expr $xP + $halfsize] [expr $yP + $halfsize] -fill $class -tags ref}\n"
+             "}}}\n"
+             "unset key val x y size class scaledx scaledy\n"
+             "catch {unset xP yP halfsize}");
+    std::string script =
+        "set out {}; foreach a [" + c + " find withtag %s] {"
+        "lappend out [" + c + " coords $a] [" + c + " itemcget $a -fill]}; set out";
+    char buf[512];
+    std::snprintf(buf, sizeof buf, script.c_str(), (id + "_points").c_str());
+    std::string ours = gui.eval(buf);
+    std::snprintf(buf, sizeof buf, script.c_str(), "ref");
+    std::string plain = gui.eval(buf);
+    std::size_t drawn = gui.items(w, id + "_points").size();
+    EXPECT_GT(drawn, 5000u);
+    EXPECT_LT(drawn, 20000u);
+    EXPECT_TRUE(ours == plain) << "the two drawings differ";
 }

@@ -1,0 +1,591 @@
+// Loading points and labels from [text define] objects in the real pd: the
+// dictionary and the ovals the GUI ends with, identifiers that Tcl must take
+// literally, refused texts, the right inlet, and a plotter whose subpatch is
+// closed.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+// A FUDI word that pd reads as a symbol with exactly this text, also when the
+// text looks like a number.
+std::string sym(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::string(" \t\n;,\\$").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    if (!text.empty() && out[0] != '\\') out = "\\" + out;
+    return out;
+}
+
+// The FUDI word for a symbol that a [text define] stores with exactly this
+// text: "addline" unescapes its arguments once more, and turns a bare ";" or
+// "," into a separator or a "$1" into a dollar.
+std::string stored(const std::string& text)
+{
+    std::string once;
+    for (char c : text) {
+        if (std::string(";,\\$").find(c) != std::string::npos) once += '\\';
+        once += c;
+    }
+    return sym(once);
+}
+
+// "addline" arguments: each row followed by the end of its line.
+std::string rows(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + " \\; ";
+    return out;
+}
+
+struct Oval {
+    double cx, cy, d;
+    std::string fill;
+    bool operator==(const Oval& o) const
+    {
+        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        return near(cx, o.cx) && near(cy, o.cy) && near(d, o.d) && fill == o.fill;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Oval& o)
+{
+    return os << "(" << o.cx << "," << o.cy << " d" << o.d << " " << o.fill << ")";
+}
+
+std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
+{
+    std::vector<Oval> out;
+    for (const std::string& item : gui.items(w, id + "_points")) {
+        std::vector<double> c = gui.coords(w, item);
+        if (c.size() != 4) {
+            ADD_FAILURE() << "oval " << item << " has " << c.size() << " coordinates";
+            continue;
+        }
+        out.push_back({(c[0] + c[2]) / 2, (c[1] + c[3]) / 2, c[2] - c[0], gui.fill(w, item)});
+    }
+    return out;
+}
+
+// Frames created in text pd sent: one per redraw.
+std::size_t redraws(const std::string& raw, const std::string& id)
+{
+    return count(raw, "-fill white -tags " + id + "_frame\n");
+}
+
+const char* const points_error = "[quarn.plotter]: wrong format of text for setpoints";
+const char* const labels_error = "[quarn.plotter]: wrong format of text for setlabels";
+
+// One plotter of 100 x 100 at 10 60 hearing "plot", texts pts and lab, and
+// [r rin] on the plotter's right inlet.
+class Load : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w = gui.open_patch("t");
+        add(200, 10, "text define pts");
+        add(200, 40, "text define lab");
+        plotter = add(10, 60, "quarn.plotter 100 100 -receive plot");
+        int rin = add(200, 70, "r rin");
+        gui.connect("t", rin, 0, plotter, 1);
+        gui.sync();
+        id = newest_plotter(gui, w);
+        ASSERT_FALSE(id.empty());
+        dict = id + "_pointdict";
+        list = id + "_highlighted";
+    }
+
+    int add(int x, int y, const std::string& text)
+    {
+        gui.obj("t", x, y, text);
+        return next++;
+    }
+
+    // Messages to relay NAME reach target as "sel <empty symbol> ARGS": FUDI
+    // has no word for the empty symbol.
+    void add_empty_relay(const std::string& name, const std::string& sel,
+                         const std::string& target)
+    {
+        int y = 100 + 30 * next;
+        int r = add(300, y, "r " + name);
+        int pre = add(300, y + 10, "list prepend");
+        int sel_pre = add(300, y + 20, "list prepend " + sel);
+        int trim = add(400, y, "list trim");
+        int s = add(400, y + 10, "s " + target);
+        int set = add(400, y + 20, "r " + name + "_set");
+        gui.connect("t", r, 0, pre, 0);
+        gui.connect("t", pre, 0, sel_pre, 0);
+        gui.connect("t", sel_pre, 0, trim, 0);
+        gui.connect("t", trim, 0, s, 0);
+        gui.connect("t", set, 0, pre, 1);
+        gui.send(name + "_set symbol;");
+    }
+
+    void text(const std::string& name, const std::string& addline)
+    {
+        gui.send(name + " clear;" + (addline.empty() ? "" : name + " addline " + addline + " ;"));
+    }
+
+    // Sends fudi and returns what pd sent and printed because of it.
+    std::pair<std::string, std::string> run(const std::string& fudi)
+    {
+        gui.sync();
+        std::size_t mark = gui.mark(), from = gui.stderr_text().size();
+        gui.send(fudi);
+        gui.sync();
+        return {gui.raw_since(mark), gui.stderr_text().substr(from)};
+    }
+
+    std::string value(const std::string& key, const std::string& field)
+    {
+        return gui.dict_get(dict, {key, field});
+    }
+
+    std::string whole_dict() { return gui.var_exists(dict) ? gui.eval("set " + dict) : "(none)"; }
+
+    PdGui gui;
+    std::string w, id, dict, list;
+    int plotter = -1;
+    int next = 0;
+};
+
+// Two rows give two complete entries in row order, sent as exactly these
+// lines, and are drawn at their places in the range.
+TEST_F(Load, RowsBecomeEntriesInOrder)
+{
+    text("pts", rows({"a 1 2", "b 3 4"}));
+    gui.send("plot range 0 4;");
+    auto [raw, out] = run("plot setpoints pts;");
+    const std::string d = id + "_pointdict";
+    const std::string expected = "if {[info exists " + d + "]} {unset " + d + "}\n" +
+                                 "dict set " + d + " a x 1.000000\n" +
+                                 "dict set " + d + " a y 2.000000\n" +
+                                 "dict set " + d + " a size 3.000000\n" +
+                                 "dict set " + d + " a class black\n" +
+                                 "dict set " + d + " b x 3.000000\n" +
+                                 "dict set " + d + " b y 4.000000\n" +
+                                 "dict set " + d + " b size 3.000000\n" +
+                                 "dict set " + d + " b class black\n";
+    EXPECT_NE(raw.find(expected), std::string::npos) << raw;
+    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_LT(raw.find(expected), raw.find(id + "_frame\n"));
+    EXPECT_EQ(out, "");
+
+    EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 1.000000 y 2.000000 size 3.000000 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"b"}), "x 3.000000 y 4.000000 size 3.000000 class black");
+    // (1, 2) and (3, 4) in 0..4 on both axes; diameter = scale 3 x size 3
+    EXPECT_EQ(ovals(gui, w, id), (std::vector<Oval>{{35, 110, 9, "black"}, {85, 60, 9, "black"}}));
+}
+
+// One identifier in several rows is one entry at the place of its first row
+// holding the last row's values; a number identifier and a symbol of the
+// same text are the same identifier, in the text and in later messages.
+TEST_F(Load, RepeatedAndNumberIdentifiersShareOneEntry)
+{
+    text("pts", rows({"a 0.1 0.1", "7 0.2 0.2", "b 0.3 0.3", "a 0.4 0.4", stored("7") + " 0.5 0.5",
+                      "0.5 0.6 0.6", "-3 0.7 0.7", stored("-3") + " 0.8 0.8"}));
+    run("plot setpoints pts;");
+    EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "7", "b", "0.5", "-3"}));
+    EXPECT_EQ(value("a", "x"), "0.400000");
+    EXPECT_EQ(value("7", "x"), "0.500000");
+    EXPECT_EQ(value("-3", "y"), "0.800000");
+    std::vector<double> cx;
+    for (const Oval& o : ovals(gui, w, id)) cx.push_back(std::round(o.cx));
+    EXPECT_EQ(cx, (std::vector<double>{50, 60, 40, 70, 90}));
+
+    run("plot pointcolor " + sym("7") + " 2; plot pointcolor " + sym("0.5") + " 5;");
+    EXPECT_EQ(gui.dict_keys(dict).size(), 5u);
+    EXPECT_EQ(value("7", "class"), "blue");
+    EXPECT_EQ(value("0.5", "class"), "magenta");
+}
+
+// A text without atoms removes the points and draws an empty plot; the
+// highlight list stays, and the next highlight undoes it without complaint.
+TEST_F(Load, EmptyTextRemovesPointsAndKeepsHighlight)
+{
+    text("pts", rows({"a 0.5 0.5", "b 0.2 0.2"}));
+    run("plot setpoints pts; plot highlight a;");
+    ASSERT_EQ(ovals(gui, w, id).size(), 2u);
+
+    text("pts", "");
+    auto [raw, out] = run("plot setpoints pts;");
+    EXPECT_NE(raw.find("if {[info exists " + dict + "]} {unset " + dict + "}\n"),
+              std::string::npos);
+    EXPECT_EQ(count(raw, "dict set"), 0u);
+    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_FALSE(gui.var_exists(dict));
+    EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
+    EXPECT_TRUE(ovals(gui, w, id).empty());
+
+    run("plot highlight;");
+    EXPECT_FALSE(gui.var_exists(list));
+    EXPECT_FALSE(gui.var_exists(dict));
+}
+
+// Every identifier is one literal Tcl word: the keys hold exactly the text,
+// nothing inside is substituted or run, and every message that names the
+// point reaches that same key.
+TEST_F(Load, IdentifiersAreTakenLiterally)
+{
+    const std::vector<std::string> texts = {
+        "a b",  "tab\there", "$tcl_version", "$1",     "[incr ::qplot_ran]", "{", "}{",
+        ";",    "a;incr ::qplot_ran",      "\"",   "\\",     "a\\", "line\nbreak", "%s%n%d",
+        "x}",   "",
+    };
+    add_empty_relay("e_add", "addline", "pts");
+    add_empty_relay("e_color", "pointcolor", "plot");
+    add_empty_relay("e_high", "highlight", "plot");
+
+    gui.send("pts clear;");
+    for (std::size_t i = 0; i < texts.size(); i++) {
+        std::string xy = " " + std::to_string(0.05 * (i + 1)) + " 0.5 \\;";
+        if (texts[i].empty())
+            gui.send("e_add" + xy + " ;");
+        else
+            gui.send("pts addline " + stored(texts[i]) + xy + " ;");
+    }
+    auto [raw, out] = run("plot setpoints pts;");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(gui.dict_keys(dict), texts) << raw;
+    EXPECT_FALSE(gui.var_exists("::qplot_ran"));
+    for (const std::string& t : texts) {
+        SCOPED_TRACE("identifier \"" + t + "\"");
+        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3.000000");
+        EXPECT_EQ(gui.dict_get(dict, {t, "class"}), "black");
+    }
+    EXPECT_EQ(ovals(gui, w, id).size(), texts.size());
+
+    // pointcolor, highlight and setlabels with the same identifiers
+    std::string all, labels;
+    for (std::size_t i = 0; i < texts.size(); i++) {
+        const std::string& t = texts[i];
+        std::string colour = std::to_string(i % 7);
+        if (t.empty()) {
+            gui.send("e_color " + colour + ";");
+        } else {
+            gui.send("plot pointcolor " + sym(t) + " " + colour + " ;");
+            all += " " + sym(t);
+            labels += stored(t) + " -1 \\; ";
+        }
+    }
+    gui.send("e_high" + all + " ;");
+    gui.sync();
+    std::vector<std::string> listed = gui.list_var(list);
+    EXPECT_EQ(listed.size(), texts.size());
+    EXPECT_EQ(listed.empty() ? "?" : listed[0], "");
+    EXPECT_EQ(std::vector<std::string>(listed.begin() + (listed.empty() ? 0 : 1), listed.end()),
+              std::vector<std::string>(texts.begin(), texts.end() - 1));
+    for (std::size_t i = 0; i < texts.size(); i++) {
+        SCOPED_TRACE("identifier \"" + texts[i] + "\"");
+        static const char* const names[] = {"red", "green", "blue", "yellow", "magenta", "cyan", "orange"};
+        EXPECT_EQ(gui.dict_get(dict, {texts[i], "class"}), names[i % 7]);
+        EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {texts[i], "size"})), 9);
+    }
+
+    text("lab", labels);
+    run("plot highlight; plot setlabels lab;");
+    EXPECT_FALSE(gui.var_exists(list));
+    for (std::size_t i = 0; i + 1 < texts.size(); i++) {
+        SCOPED_TRACE("identifier \"" + texts[i] + "\"");
+        EXPECT_EQ(gui.dict_get(dict, {texts[i], "class"}), "black");
+        EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {texts[i], "size"})), 3);
+    }
+    EXPECT_EQ(gui.dict_keys(dict), texts);
+    EXPECT_FALSE(gui.var_exists("::qplot_ran"));
+}
+
+// A text that is not rows of identifier, x, y and end of line is refused
+// before anything is sent: one error, and the points stay as they were.
+TEST_F(Load, MalformedPointTextsChangeNothing)
+{
+    const struct {
+        const char* what;
+        std::string addline;
+    } cases[] = {
+        {"symbol in x", rows({"a 0.1 0.1", "b c 0.3"})},
+        {"symbol in y", rows({"a 0.1 y"})},
+        {"empty line", rows({"a 0.1 0.1", "", "b 0.3"})},
+        {"five atoms in all", "a 0.1 0.1 \\; b"},
+        {"row of three", rows({"a 0.1"})},
+        {"row of five", rows({"a 0.1 0.1 0.1"})},
+        {"rows shifted by one atom", rows({"a 0.1 0.1 0.1", "b 0.2"})},
+        {"no end of line", "a 0.1 0.1 b"},
+        {"comma for end of line", "a 0.1 0.1 \\,"},
+        {"dollar identifier", rows({"\\$1 0.1 0.1"})},
+        {"dollar-symbol identifier", rows({"p\\$1 0.1 0.1"})},
+        {"dollar in x", rows({"a \\$1 0.1"})},
+    };
+    text("pts", rows({"k 0.5 0.5", "m 0.25 0.75"}));
+    run("plot setpoints pts; plot highlight m;");
+    const std::string before = whole_dict();
+    const std::vector<Oval> drawn = ovals(gui, w, id);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        text("pts", c.addline);
+        auto [raw, out] = run("plot setpoints pts;");
+        EXPECT_EQ(count(out, points_error), 1u) << out;
+        EXPECT_EQ(raw.find(id), std::string::npos) << raw;
+        EXPECT_EQ(whole_dict(), before);
+        EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"m"}));
+        EXPECT_EQ(ovals(gui, w, id), drawn);
+    }
+}
+
+TEST_F(Load, MalformedLabelTextsChangeNothing)
+{
+    const struct {
+        const char* what;
+        std::string addline;
+    } cases[] = {
+        {"identifier alone", rows({"k"})},
+        {"row of four", rows({"k 1 2"})},
+        {"empty line", rows({"", "k"})},
+        {"no end of line", "k 1 m"},
+        {"rows shifted by one atom", rows({"k 1 2", "m"})},
+        {"dollar label", rows({"k \\$1"})},
+        {"dollar identifier", rows({"\\$2 1"})},
+        {"comma for end of line", "k 1 \\,"},
+    };
+    text("pts", rows({"k 0.5 0.5", "m 0.25 0.75"}));
+    text("lab", rows({"k 1", "m 2"}));
+    run("plot setpoints pts; plot setlabels lab;");
+    const std::string before = whole_dict();
+    const std::vector<Oval> drawn = ovals(gui, w, id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        text("lab", c.addline);
+        auto [raw, out] = run("plot setlabels lab;");
+        EXPECT_EQ(count(out, labels_error), 1u) << out;
+        EXPECT_EQ(raw.find(id), std::string::npos) << raw;
+        EXPECT_EQ(whole_dict(), before);
+        EXPECT_EQ(ovals(gui, w, id), drawn);
+    }
+}
+
+// A name that no [text define] carries is reported against the plotter and
+// changes nothing, also when something else is bound to it.
+TEST_F(Load, NamesWithoutTextAreReported)
+{
+    text("pts", rows({"k 0.5 0.5"}));
+    run("plot setpoints pts;");
+    const std::string before = whole_dict();
+    for (const char* sel : {"setpoints", "setlabels"})
+        for (const char* name : {"nosuch", "plot", "rin"}) {
+            SCOPED_TRACE(std::string(sel) + " " + name);
+            auto [raw, out] = run(std::string("plot ") + sel + " " + name + ";");
+            EXPECT_EQ(count(out, std::string("[quarn.plotter]: ") + sel +
+                                     ": no text object named " + name),
+                      1u)
+                << out;
+            EXPECT_EQ(raw.find(id), std::string::npos) << raw;
+            EXPECT_EQ(whole_dict(), before);
+            EXPECT_EQ(ovals(gui, w, id).size(), 1u);
+        }
+}
+
+// Labels choose colours: floats truncated, symbols read as base-10 integers,
+// everything below -1 black and above 6 orange. Only class changes; a label
+// for an identifier without a point makes an entry the drawing passes over.
+TEST_F(Load, LabelsColourThePoints)
+{
+    const struct {
+        std::string label;  // as FUDI in the text
+        const char* colour;
+    } cases[] = {
+        {"-1", "black"},
+        {"0", "red"},
+        {"6", "orange"},
+        {"2.9", "blue"},
+        {"-0.5", "red"},
+        {"0.99", "red"},
+        {"7", "orange"},
+        {"-5", "black"},
+        {"1e+30", "orange"},
+        {"-1e+30", "black"},
+        {stored("2abc"), "blue"},
+        {stored("abc"), "red"},
+        {stored("-1x"), "black"},
+        {stored(" 3"), "yellow"},
+        {stored("+5"), "cyan"},
+        {stored("4.9"), "magenta"},
+        {stored("0x5"), "red"},
+        {stored("99"), "orange"},
+        {stored("-12"), "black"},
+        {stored("99999999999999999999"), "orange"},
+        {stored("-99999999999999999999"), "black"},
+        {stored("1e3"), "green"},
+    };
+    const std::size_t n = sizeof(cases) / sizeof(*cases);
+    std::vector<std::string> points, labels;
+    for (std::size_t i = 0; i < n; i++) {
+        points.push_back("p" + std::to_string(i) + " " + std::to_string(0.04 * (i + 1)) + " 0.5");
+        labels.push_back("p" + std::to_string(i) + " " + cases[i].label);
+    }
+    points.push_back("7 0.1 0.9");
+    labels.push_back("ghost 2");
+    labels.push_back("7 1");               // the number identifier ...
+    labels.push_back(stored("7") + " 3");  // ... and the symbol of its text
+    text("pts", rows(points));
+    text("lab", rows(labels));
+    run("plot setpoints pts;");
+    auto [raw, out] = run("plot setlabels lab;");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(redraws(raw, id), 1u);
+
+    std::vector<Oval> drawn = ovals(gui, w, id);
+    ASSERT_EQ(drawn.size(), n + 1);
+    for (std::size_t i = 0; i < n; i++) {
+        SCOPED_TRACE("label " + cases[i].label);
+        std::string p = "p" + std::to_string(i);
+        EXPECT_EQ(value(p, "class"), cases[i].colour);
+        EXPECT_EQ(drawn[i].fill, cases[i].colour);
+        EXPECT_EQ(value(p, "size"), "3.000000");
+        EXPECT_EQ(value(p, "y"), "0.500000");
+    }
+    EXPECT_EQ(value("7", "class"), "yellow");
+    EXPECT_EQ(drawn[n].fill, "yellow");
+    EXPECT_EQ(gui.dict_get(dict, {"ghost"}), "class green");
+    EXPECT_EQ(gui.dict_keys(dict).size(), n + 2);
+
+    // a text without atoms only redraws
+    const std::string before = whole_dict();
+    text("lab", "");
+    std::tie(raw, out) = run("plot setlabels lab;");
+    EXPECT_EQ(count(raw, "dict set"), 0u);
+    EXPECT_EQ(count(raw, "unset"), 0u);
+    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_EQ(whole_dict(), before);
+    EXPECT_EQ(ovals(gui, w, id), drawn);
+}
+
+// The right inlet passes setlabels on as the left one takes it, and refuses
+// everything else.
+TEST_F(Load, RightInletTakesOnlySetlabels)
+{
+    text("pts", rows({"a 0.2 0.5", "b 0.8 0.5"}));
+    text("lab", rows({"a 2", "b " + stored("5z")}));
+    run("plot setpoints pts;");
+    auto [raw, out] = run("rin setlabels lab;");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_EQ(value("a", "class"), "blue");
+    EXPECT_EQ(value("b", "class"), "cyan");
+    std::vector<Oval> drawn = ovals(gui, w, id);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].fill, "blue");
+    EXPECT_EQ(drawn[1].fill, "cyan");
+
+    std::tie(raw, out) = run("rin setlabels nosuch;");
+    EXPECT_EQ(count(out, "[quarn.plotter]: setlabels: no text object named nosuch"), 1u) << out;
+
+    const std::string before = whole_dict();
+    const struct {
+        const char* fudi;
+        const char* got;
+    } refused[] = {
+        {"rin setpoints pts;", "setpoints"}, {"rin clear;", "clear"},
+        {"rin highlight a;", "highlight"},   {"rin pointcolor a 3;", "pointcolor"},
+        {"rin range 0 5;", "range"},         {"rin bang;", "bang"},
+        {"rin 3;", "float"},                 {"rin symbol lab;", "symbol"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.fudi);
+        std::tie(raw, out) = run(c.fudi);
+        EXPECT_NE(out.find(std::string("inlet: expected 'setlabels' but got '") + c.got + "'"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(raw.find(id), std::string::npos) << raw;
+        EXPECT_EQ(whole_dict(), before);
+        EXPECT_FALSE(gui.var_exists(list));
+        EXPECT_EQ(ovals(gui, w, id), drawn);
+    }
+}
+
+// A plotter in a closed subpatch, reached through [send]: every message
+// updates the dictionary and nothing is drawn until the subpatch opens.
+TEST(LoadClosed, MessagesToAHiddenPlotterOnlyChangeItsPoints)
+{
+    PdGui gui;
+    const std::string path = gui.tmpdir() + "/closed.pd";
+    std::ofstream(path) << "#N canvas 0 50 450 300 12;\n"
+                           "#X obj 200 10 text define pts;\n"
+                           "#X obj 200 40 text define lab;\n"
+                           "#N canvas 0 50 450 300 sub 0;\n"
+                           "#X obj 10 20 quarn.plotter 100 100 -receive plot;\n"
+                           "#X restore 200 70 pd sub;\n"
+                           "#X obj 200 100 r fwd;\n"
+                           "#X obj 200 130 s plot;\n"
+                           "#X connect 3 0 4 0;\n";
+    std::string top = gui.open_file(path);
+    ASSERT_FALSE(top.empty());
+    std::size_t mark = gui.mark();
+    gui.send("pts addline a 0.2 0.2 \\; b 0.4 0.4 \\; c 0.6 0.6 \\; ;"
+             "lab addline a 2 \\; b 4 \\; ;"
+             "fwd setpoints pts;");
+    gui.sync();
+    std::vector<std::string> dicts = gui.split_list(gui.eval("info globals *_pointdict"));
+    ASSERT_EQ(dicts.size(), 1u);
+    const std::string dict = dicts[0];
+    const std::string id = dict.substr(0, dict.size() - std::string("_pointdict").size());
+
+    gui.send("fwd setlabels lab; fwd setpoint d 0.8 0.8 2 5; fwd pointsize a 2;"
+             "fwd pointcolor c 0; fwd pointsizescale 2; fwd highlight b;"
+             "fwd xrange 0 1; fwd yrange 0 1; fwd range 0 1; fwd highlight c zz;");
+    gui.sync();
+    EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 0.200000 y 0.200000 size 2.000000 class blue");
+    EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {"b", "size"})), 3);
+    EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {"c", "size"})), 9);
+    EXPECT_EQ(gui.dict_get(dict, {"c", "class"}), "red");
+    EXPECT_EQ(gui.dict_get(dict, {"d"}), "x 0.800000 y 0.800000 size 2.000000 class cyan");
+    EXPECT_EQ(gui.list_var(id + "_highlighted"), (std::vector<std::string>{"c"}));
+    std::string raw = gui.raw_since(mark);
+    for (const char* tag : {"_frame", "_points", "_in", "_out", "_outline"})
+        EXPECT_EQ(raw.find(id + tag), std::string::npos) << tag << "\n" << raw;
+    EXPECT_EQ(raw.find("_mouserelease"), std::string::npos) << raw;
+
+    // opening shows what the messages made: scale 2, c tripled
+    std::size_t since = gui.canvas_events().size();
+    gui.send("pd-sub vis 1;");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    ASSERT_EQ(gui.object_ids(sub), std::vector<std::string>{id});
+    EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
+    EXPECT_EQ(ovals(gui, sub, id), (std::vector<Oval>{{30, 100, 4, "blue"},
+                                                      {50, 80, 6, "yellow"},
+                                                      {70, 60, 18, "red"},
+                                                      {90, 40, 4, "cyan"}}));
+
+    // closed again: clear removes both variables and draws nothing
+    gui.send("pd-sub vis 0;");
+    gui.sync();
+    mark = gui.mark();
+    gui.send("fwd clear;");
+    gui.sync();
+    EXPECT_FALSE(gui.var_exists(dict));
+    EXPECT_FALSE(gui.var_exists(id + "_highlighted"));
+    EXPECT_EQ(gui.raw_since(mark).find(id + "_frame"), std::string::npos) << gui.raw_since(mark);
+    since = gui.canvas_events().size();
+    gui.send("pd-sub vis 1;");
+    sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
+    EXPECT_TRUE(ovals(gui, sub, id).empty());
+}
+
+}  // namespace
