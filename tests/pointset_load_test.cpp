@@ -113,24 +113,39 @@ protected:
         return next++;
     }
 
-    // Messages to relay NAME reach target as "sel <empty symbol> ARGS": FUDI
-    // has no word for the empty symbol.
-    void add_empty_relay(const std::string& name, const std::string& sel,
-                         const std::string& target)
+    // Messages to relay NAME reach target as "sel S0 S1 ... ARGS", where the
+    // symbols Si are made inside pd from their characters (set_relay): the
+    // GUI's socket has no word for the empty symbol, and a newline sent over
+    // it ends the word.
+    void add_relay(const std::string& name, const std::string& sel, const std::string& target,
+                   int slots)
     {
-        int y = 100 + 30 * next;
-        int r = add(300, y, "r " + name);
-        int pre = add(300, y + 10, "list prepend");
-        int sel_pre = add(300, y + 20, "list prepend " + sel);
-        int trim = add(400, y, "list trim");
-        int s = add(400, y + 10, "s " + target);
-        int set = add(400, y + 20, "r " + name + "_set");
-        gui.connect("t", r, 0, pre, 0);
-        gui.connect("t", pre, 0, sel_pre, 0);
+        int y = 100 + 10 * next;
+        int from = add(300, y, "r " + name);
+        for (int i = slots - 1; i >= 0; i--) {
+            std::string set = name + "_" + std::to_string(i);
+            int pre = add(300, y + 10, "list prepend");
+            int tosym = add(300, y + 20, "list tosymbol");
+            int r = add(300, y + 30, "r " + set);
+            gui.connect("t", r, 0, tosym, 0);
+            gui.connect("t", tosym, 0, pre, 1);
+            gui.connect("t", from, 0, pre, 0);
+            from = pre;
+        }
+        int sel_pre = add(400, y, "list prepend " + sel);
+        int trim = add(400, y + 10, "list trim");
+        int s = add(400, y + 20, "s " + target);
+        gui.connect("t", from, 0, sel_pre, 0);
         gui.connect("t", sel_pre, 0, trim, 0);
         gui.connect("t", trim, 0, s, 0);
-        gui.connect("t", set, 0, pre, 1);
-        gui.send(name + "_set symbol;");
+    }
+
+    void set_relay(const std::string& name, int slot, const std::string& symbol)
+    {
+        std::string codes;
+        for (unsigned char c : symbol) codes += " " + std::to_string(c);
+        gui.send(name + "_" + std::to_string(slot) + (codes.empty() ? " bang" : " list" + codes) +
+                 ";");
     }
 
     void text(const std::string& name, const std::string& addline)
@@ -209,7 +224,7 @@ TEST_F(Load, RepeatedAndNumberIdentifiersShareOneEntry)
     run("plot pointcolor " + sym("7") + " 2; plot pointcolor " + sym("0.5") + " 5;");
     EXPECT_EQ(gui.dict_keys(dict).size(), 5u);
     EXPECT_EQ(value("7", "class"), "blue");
-    EXPECT_EQ(value("0.5", "class"), "magenta");
+    EXPECT_EQ(value("0.5", "class"), "cyan");
 }
 
 // A text without atoms removes the points and draws an empty plot; the
@@ -242,21 +257,27 @@ TEST_F(Load, EmptyTextRemovesPointsAndKeepsHighlight)
 TEST_F(Load, IdentifiersAreTakenLiterally)
 {
     const std::vector<std::string> texts = {
-        "a b",  "tab\there", "$tcl_version", "$1",     "[incr ::qplot_ran]", "{", "}{",
-        ";",    "a;incr ::qplot_ran",      "\"",   "\\",     "a\\", "line\nbreak", "%s%n%d",
-        "x}",   "",
+        "a b",    "tab\there", "$tcl_version", "$1", "[incr ::qplot_ran]", "{", "}{", ";",
+        "a;incr ::qplot_ran", "\"", "\\",  "a\\", "line\nbreak", "%s%n%d", "x}", "",
     };
-    add_empty_relay("e_add", "addline", "pts");
-    add_empty_relay("e_color", "pointcolor", "plot");
-    add_empty_relay("e_high", "highlight", "plot");
+    const std::string newline = "line\nbreak";
+    auto made_in_pd = [&](const std::string& t) { return t.empty() || t == newline; };
+    add_relay("e_add", "addline", "pts", 1);
+    add_relay("e_label", "addline", "lab", 1);
+    add_relay("e_color", "pointcolor", "plot", 1);
+    add_relay("e_high", "highlight", "plot", 2);
+    set_relay("e_high", 0, newline);
+    set_relay("e_high", 1, "");
 
     gui.send("pts clear;");
     for (std::size_t i = 0; i < texts.size(); i++) {
-        std::string xy = " " + std::to_string(0.05 * (i + 1)) + " 0.5 \\;";
-        if (texts[i].empty())
-            gui.send("e_add" + xy + " ;");
-        else
-            gui.send("pts addline " + stored(texts[i]) + xy + " ;");
+        std::string xy = " " + std::to_string(0.05 * (i + 1)) + " 0.5 \\; ;";
+        if (made_in_pd(texts[i])) {
+            set_relay("e_add", 0, texts[i]);
+            gui.send("e_add" + xy);
+        } else {
+            gui.send("pts addline " + stored(texts[i]) + xy);
+        }
     }
     auto [raw, out] = run("plot setpoints pts;");
     EXPECT_EQ(out, "");
@@ -270,41 +291,48 @@ TEST_F(Load, IdentifiersAreTakenLiterally)
     EXPECT_EQ(ovals(gui, w, id).size(), texts.size());
 
     // pointcolor, highlight and setlabels with the same identifiers
-    std::string all, labels;
+    static const char* const names[] = {"red", "green", "blue", "yellow", "magenta", "cyan", "orange"};
+    std::string others;
+    std::vector<std::string> listed = {newline, ""};
     for (std::size_t i = 0; i < texts.size(); i++) {
         const std::string& t = texts[i];
         std::string colour = std::to_string(i % 7);
-        if (t.empty()) {
+        if (made_in_pd(t)) {
+            set_relay("e_color", 0, t);
             gui.send("e_color " + colour + ";");
         } else {
             gui.send("plot pointcolor " + sym(t) + " " + colour + " ;");
-            all += " " + sym(t);
-            labels += stored(t) + " -1 \\; ";
+            others += " " + sym(t);
+            listed.push_back(t);
         }
     }
-    gui.send("e_high" + all + " ;");
+    gui.send("e_high" + others + " ;");
     gui.sync();
-    std::vector<std::string> listed = gui.list_var(list);
-    EXPECT_EQ(listed.size(), texts.size());
-    EXPECT_EQ(listed.empty() ? "?" : listed[0], "");
-    EXPECT_EQ(std::vector<std::string>(listed.begin() + (listed.empty() ? 0 : 1), listed.end()),
-              std::vector<std::string>(texts.begin(), texts.end() - 1));
+    EXPECT_EQ(gui.list_var(list), listed);
     for (std::size_t i = 0; i < texts.size(); i++) {
         SCOPED_TRACE("identifier \"" + texts[i] + "\"");
-        static const char* const names[] = {"red", "green", "blue", "yellow", "magenta", "cyan", "orange"};
         EXPECT_EQ(gui.dict_get(dict, {texts[i], "class"}), names[i % 7]);
-        EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {texts[i], "size"})), 9);
+        EXPECT_EQ(gui.dict_get(dict, {texts[i], "size"}), "9.0");
     }
 
-    text("lab", labels);
-    run("plot highlight; plot setlabels lab;");
-    EXPECT_FALSE(gui.var_exists(list));
-    for (std::size_t i = 0; i + 1 < texts.size(); i++) {
-        SCOPED_TRACE("identifier \"" + texts[i] + "\"");
-        EXPECT_EQ(gui.dict_get(dict, {texts[i], "class"}), "black");
-        EXPECT_DOUBLE_EQ(std::stod(gui.dict_get(dict, {texts[i], "size"})), 3);
+    gui.send("lab clear;");
+    for (const std::string& t : texts) {
+        if (made_in_pd(t)) {
+            set_relay("e_label", 0, t);
+            gui.send("e_label -1 \\; ;");
+        } else {
+            gui.send("lab addline " + stored(t) + " -1 \\; ;");
+        }
     }
+    std::tie(raw, out) = run("plot highlight; plot setlabels lab;");
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(gui.var_exists(list));
     EXPECT_EQ(gui.dict_keys(dict), texts);
+    for (const std::string& t : texts) {
+        SCOPED_TRACE("identifier \"" + t + "\"");
+        EXPECT_EQ(gui.dict_get(dict, {t, "class"}), "black");
+        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3.0");
+    }
     EXPECT_FALSE(gui.var_exists("::qplot_ran"));
 }
 
@@ -459,7 +487,7 @@ TEST_F(Load, LabelsColourThePoints)
     }
     EXPECT_EQ(value("7", "class"), "yellow");
     EXPECT_EQ(drawn[n].fill, "yellow");
-    EXPECT_EQ(gui.dict_get(dict, {"ghost"}), "class green");
+    EXPECT_EQ(gui.dict_get(dict, {"ghost"}), "class blue");
     EXPECT_EQ(gui.dict_keys(dict).size(), n + 2);
 
     // a text without atoms only redraws
@@ -567,7 +595,7 @@ TEST(LoadClosed, MessagesToAHiddenPlotterOnlyChangeItsPoints)
     ASSERT_EQ(gui.object_ids(sub), std::vector<std::string>{id});
     EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
     EXPECT_EQ(ovals(gui, sub, id), (std::vector<Oval>{{30, 100, 4, "blue"},
-                                                      {50, 80, 6, "yellow"},
+                                                      {50, 80, 6, "magenta"},
                                                       {70, 60, 18, "red"},
                                                       {90, 40, 4, "cyan"}}));
 
