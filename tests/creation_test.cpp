@@ -122,9 +122,7 @@ TEST(Creation, ReleaseBindingReachesThePrivateName)
 {
     PdGui gui;
     std::string w = gui.open_patch("rel");
-    gui.obj("rel", 10, 10, "quarn.plotter 50 50");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "rel", w, 10, 10, "50 50");
     std::string script = gui.eval(w + ".c bind " + id + "_frame <ButtonRelease>");
     EXPECT_EQ(script, "pdsend [concat #" + id + " _mouserelease \\;]");
     std::size_t from = gui.stderr_text().size();

@@ -73,9 +73,7 @@ TEST(Drawing, ANewBoxSendsItsLinesInOrder)
     std::string w = gui.open_patch("lines");
     gui.send(w + " editmode 1;");
     std::size_t mark = gui.mark();
-    gui.obj("lines", 20, 30, "quarn.plotter 100 50");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "lines", w, 20, 30, "100 50");
     std::string sent = gui.raw_since(mark);
     EXPECT_NE(sent.find(expected_draw(canvas_addr(w), id)), std::string::npos) << sent;
 
@@ -138,9 +136,7 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
     PdGui gui;
     std::string w = gui.open_patch("zoom");
     gui.send(w + " zoom 2;" + w + " editmode 1;");
-    gui.obj("zoom", 5, 10, "quarn.plotter 100 50");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "zoom", w, 5, 10, "100 50");
     std::vector<std::string> frame = gui.items(w, id + "_frame");
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(gui.coords(w, frame[0]), (std::vector<double>{10, 20, 210, 120}));
@@ -167,9 +163,7 @@ TEST(Drawing, OvalsComeFromTheDictionary)
 {
     PdGui gui;
     std::string w = gui.open_patch("ovals");
-    gui.obj("ovals", 10, 10, "quarn.plotter 100 100");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "ovals", w, 10, 10, "100 100");
     gui.eval("set " + id + "_pointdict [dict create"
              " corner0 {x 0 y 0 size 2 class red}"
              " corner1 {x 1 y 1 size 2 class blue}"
@@ -211,9 +205,7 @@ TEST(Drawing, RedrawsKeepOneFrameAndTheDrawnPoints)
 {
     PdGui gui;
     std::string w = gui.open_patch("many");
-    gui.obj("many", 10, 10, "quarn.plotter 100 100 -receive p");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "many", w, 10, 10, "100 100 -receive p");
     gui.eval("set " + id + "_pointdict {a {x 0.1 y 0.1 size 3 class red} "
              "b {x 0.9 y 0.9 size 3 class red} c {x 2 y 2 size 3 class red}}");
     std::string batch;

@@ -15,6 +15,16 @@ inline std::string newest_plotter(PdGui& gui, const std::string& w)
     return ids.empty() ? "" : ids.back();
 }
 
+// Puts [quarn.plotter ARGS] at x y on the patch shown in window w and
+// returns its id once it is drawn.
+inline std::string add_plotter(PdGui& gui, const std::string& patch, const std::string& w,
+                               int x, int y, const std::string& args)
+{
+    gui.obj(patch, x, y, "quarn.plotter " + args);
+    gui.sync();
+    return newest_plotter(gui, w);
+}
+
 // The address in ".xADDR".
 inline std::string canvas_addr(const std::string& window) { return window.substr(2); }
 

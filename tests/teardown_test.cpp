@@ -15,9 +15,7 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
     PdGui gui;
     std::string w = gui.open_patch("free");
     add_probe(gui, "free", 0);
-    gui.obj("free", 10, 100, "quarn.plotter 60 60 -receive gone");
-    gui.sync();
-    std::string id = newest_plotter(gui, w);
+    std::string id = add_plotter(gui, "free", w, 10, 100, "60 60 -receive gone");
     std::string canvas_alone = "guiconnect";  // what the open window binds
     EXPECT_EQ(bound_to(gui, "#" + id), "quarn.plotter");
     EXPECT_EQ(bound_to(gui, "gone"), "quarn.plotter");
