@@ -50,14 +50,14 @@ void remap(PdGui& gui, const std::string& w)
     gui.sync();
 }
 
-struct Oval {
+struct OvalItem {
     std::vector<double> coords;
     std::string fill;
 };
 
-std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
+std::vector<OvalItem> oval_items(PdGui& gui, const std::string& w, const std::string& id)
 {
-    std::vector<Oval> out;
+    std::vector<OvalItem> out;
     for (const std::string& item : gui.items(w, id + "_points")) {
         EXPECT_EQ(gui.item_type(w, item), "oval");
         out.push_back({gui.coords(w, item), gui.fill(w, item)});
@@ -150,7 +150,7 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
 
     gui.eval("set " + id + "_pointdict {p {x 0.5 y 0.5 size 2 class red}}");
     remap(gui, w);
-    std::vector<Oval> o = ovals(gui, w, id);
+    std::vector<OvalItem> o = oval_items(gui, w, id);
     ASSERT_EQ(o.size(), 1u);
     // halfsize 3 * 2 * 0.5 around (10 + 100, 20 + 50)
     EXPECT_EQ(o[0].coords, (std::vector<double>{107, 67, 113, 73}));
@@ -182,7 +182,7 @@ TEST(Drawing, OvalsComeFromTheDictionary)
              " over {x 0.5 y 0.5 size 4 class orange}"
              " low {x 0.25 y 0.75 size 1 class purple}]");
     remap(gui, w);
-    std::vector<Oval> o = ovals(gui, w, id);
+    std::vector<OvalItem> o = oval_items(gui, w, id);
     ASSERT_EQ(o.size(), 5u);
     EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
     EXPECT_EQ(o[0].fill, "red");

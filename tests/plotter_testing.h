@@ -3,6 +3,10 @@
 
 #include "pd_gui.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,42 @@ inline std::size_t count(const std::string& text, const std::string& what)
     std::size_t n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
     return n;
+}
+
+// An oval of the plot: centre, diameter and fill.
+struct Oval {
+    double cx, cy, d;
+    std::string fill;
+    bool operator==(const Oval& o) const
+    {
+        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        return near(cx, o.cx) && near(cy, o.cy) && near(d, o.d) && fill == o.fill;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Oval& o)
+{
+    return os << "(" << o.cx << "," << o.cy << " d" << o.d << " " << o.fill << ")";
+}
+
+inline std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
+{
+    std::vector<Oval> out;
+    for (const std::string& item : gui.items(w, id + "_points")) {
+        std::vector<double> c = gui.coords(w, item);
+        if (c.size() != 4) {
+            ADD_FAILURE() << "oval " << item << " has " << c.size() << " coordinates";
+            continue;
+        }
+        out.push_back({(c[0] + c[2]) / 2, (c[1] + c[3]) / 2, c[2] - c[0], gui.fill(w, item)});
+    }
+    return out;
+}
+
+// Redraws in the text pd sent: one new frame each.
+inline std::size_t redraws(const std::string& raw, const std::string& id)
+{
+    return count(raw, "-fill white -tags " + id + "_frame\n");
 }
 
 // Asks the [bindprobe] connected to [r probe] what is bound to name; its

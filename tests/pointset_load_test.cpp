@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,41 +49,6 @@ std::string rows(const std::vector<std::string>& lines)
     std::string out;
     for (const std::string& l : lines) out += l + " \\; ";
     return out;
-}
-
-struct Oval {
-    double cx, cy, d;
-    std::string fill;
-    bool operator==(const Oval& o) const
-    {
-        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-        return near(cx, o.cx) && near(cy, o.cy) && near(d, o.d) && fill == o.fill;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Oval& o)
-{
-    return os << "(" << o.cx << "," << o.cy << " d" << o.d << " " << o.fill << ")";
-}
-
-std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
-{
-    std::vector<Oval> out;
-    for (const std::string& item : gui.items(w, id + "_points")) {
-        std::vector<double> c = gui.coords(w, item);
-        if (c.size() != 4) {
-            ADD_FAILURE() << "oval " << item << " has " << c.size() << " coordinates";
-            continue;
-        }
-        out.push_back({(c[0] + c[2]) / 2, (c[1] + c[3]) / 2, c[2] - c[0], gui.fill(w, item)});
-    }
-    return out;
-}
-
-// Frames created in text pd sent: one per redraw.
-std::size_t redraws(const std::string& raw, const std::string& id)
-{
-    return count(raw, "-fill white -tags " + id + "_frame\n");
 }
 
 const char* const points_error = "[quarn.plotter]: wrong format of text for setpoints";
@@ -183,7 +149,7 @@ TEST_F(Load, RowsBecomeEntriesInOrder)
     text("pts", rows({"a 1 2", "b 3 4"}));
     gui.send("plot range 0 4;");
     auto [raw, out] = run("plot setpoints pts;");
-    const std::string d = id + "_pointdict";
+    const std::string& d = dict;
     const std::string expected = "if {[info exists " + d + "]} {unset " + d + "}\n" +
                                  "dict set " + d + " a x 1.000000\n" +
                                  "dict set " + d + " a y 2.000000\n" +
@@ -258,7 +224,7 @@ TEST_F(Load, IdentifiersAreTakenLiterally)
 {
     const std::vector<std::string> texts = {
         "a b",    "tab\there", "$tcl_version", "$1", "[incr ::qplot_ran]", "{", "}{", ";",
-        "a;incr ::qplot_ran", "\"", "\\",  "a\\", "line\nbreak", "%s%n%d", "x}", "",
+        "a;incr ::qplot_ran", "\"", "\\",  "a\\", "line\nbreak", "%s%n%d", "x}", "ünï cødé", "",
     };
     const std::string newline = "line\nbreak";
     auto made_in_pd = [&](const std::string& t) { return t.empty() || t == newline; };
@@ -388,6 +354,7 @@ TEST_F(Load, MalformedLabelTextsChangeNothing)
         {"dollar label", rows({"k \\$1"})},
         {"dollar identifier", rows({"\\$2 1"})},
         {"comma for end of line", "k 1 \\,"},
+        {"identifier after the last line", "k 1 \\; m"},
     };
     text("pts", rows({"k 0.5 0.5", "m 0.25 0.75"}));
     text("lab", rows({"k 1", "m 2"}));
@@ -427,12 +394,13 @@ TEST_F(Load, NamesWithoutTextAreReported)
 }
 
 // Labels choose colours: floats truncated, symbols read as base-10 integers,
-// everything below -1 black and above 6 orange. Only class changes; a label
-// for an identifier without a point makes an entry the drawing passes over.
+// everything below -1 black and above 6 orange, a float that is not a
+// number as 0. Only class changes; a label for an identifier without a point
+// makes an entry the drawing passes over.
 TEST_F(Load, LabelsColourThePoints)
 {
     const struct {
-        std::string label;  // as FUDI in the text
+        std::string label;  // as FUDI in the text, or @nan, @inf, @-inf
         const char* colour;
     } cases[] = {
         {"-1", "black"},
@@ -445,6 +413,9 @@ TEST_F(Load, LabelsColourThePoints)
         {"-5", "black"},
         {"1e+30", "orange"},
         {"-1e+30", "black"},
+        {"@nan", "red"},
+        {"@inf", "orange"},
+        {"@-inf", "black"},
         {stored("2abc"), "blue"},
         {stored("abc"), "red"},
         {stored("-1x"), "black"},
@@ -458,18 +429,44 @@ TEST_F(Load, LabelsColourThePoints)
         {stored("-99999999999999999999"), "black"},
         {stored("1e3"), "green"},
     };
+    // FUDI has no words for NaN and the infinities: [r lval] "a b c" makes
+    // a * b * c and adds it to lab after the words held by [r lpre]
+    int val = add(500, 10, "r lval"), unpack = add(500, 40, "unpack f f f");
+    int m1 = add(500, 70, "*"), m2 = add(500, 100, "*");
+    int pre = add(500, 130, "list prepend"), rpre = add(600, 130, "r lpre");
+    int trim = add(500, 160, "list trim"), to_lab = add(500, 190, "s lab");
+    gui.connect("t", val, 0, unpack, 0);
+    gui.connect("t", unpack, 2, m2, 1);
+    gui.connect("t", unpack, 1, m1, 1);
+    gui.connect("t", unpack, 0, m1, 0);
+    gui.connect("t", m1, 0, m2, 0);
+    gui.connect("t", m2, 0, pre, 0);
+    gui.connect("t", rpre, 0, pre, 1);
+    gui.connect("t", pre, 0, trim, 0);
+    gui.connect("t", trim, 0, to_lab, 0);
+    const std::map<std::string, std::string> made = {
+        {"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"}, {"@-inf", "-1e+30 1e+30 1"}};
+
     const std::size_t n = sizeof(cases) / sizeof(*cases);
-    std::vector<std::string> points, labels;
+    std::vector<std::string> points;
+    std::string labels = "lab clear;";
     for (std::size_t i = 0; i < n; i++) {
-        points.push_back("p" + std::to_string(i) + " " + std::to_string(0.04 * (i + 1)) + " 0.5");
-        labels.push_back("p" + std::to_string(i) + " " + cases[i].label);
+        std::string p = "p" + std::to_string(i);
+        points.push_back(p + " " + std::to_string(0.035 * (i + 1)) + " 0.5");
+        auto m = made.find(cases[i].label);
+        if (m != made.end())
+            labels += "lpre addline " + p + ";lval " + m->second + ";lab addline \\; ;";
+        else
+            labels += "lab addline " + p + " " + cases[i].label + " \\; ;";
     }
     points.push_back("7 0.1 0.9");
-    labels.push_back("ghost 2");
-    labels.push_back("7 1");               // the number identifier ...
-    labels.push_back(stored("7") + " 3");  // ... and the symbol of its text
+    labels += "lab addline " +
+              rows({"ghost 2",
+                    "7 1",                 // the number identifier ...
+                    stored("7") + " 3"}) +  // ... and the symbol of its text
+              " ;";
     text("pts", rows(points));
-    text("lab", rows(labels));
+    gui.send(labels);
     run("plot setpoints pts;");
     auto [raw, out] = run("plot setlabels lab;");
     EXPECT_EQ(out, "");
