@@ -34,25 +34,31 @@ static void send_unset_highlight(t_qplot *x)
     sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n", id(x), id(x));
 }
 
-// The text object named s, or null after reporting that there is none.
-static t_binbuf *qplot_findtext(t_qplot *x, t_symbol *s, const char *selector)
+// Reads the atoms of the text object named s once every row passes
+// rows_ok; an empty text passes. Reports a missing text or a wrong row and
+// returns 0 before anything is sent.
+static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
+                          int (*rows_ok)(int, const t_atom *), int *n, t_atom **v)
 {
     x->x_textbuf = text_getbufbyname(s);
-    if (!x->x_textbuf)
+    if (!x->x_textbuf) {
         pd_error(x, "[quarn.plotter]: %s: no text object named %s", selector, s->s_name);
-    return x->x_textbuf;
+        return 0;
+    }
+    *n = binbuf_getnatom(x->x_textbuf);
+    *v = binbuf_getvec(x->x_textbuf);
+    if (*n && !rows_ok(*n, *v)) {
+        pd_error(x, "[quarn.plotter]: wrong format of text for %s", selector);
+        return 0;
+    }
+    return 1;
 }
 
 QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
 {
-    t_binbuf *b = qplot_findtext(x, s, "setpoints");
-    if (!b) return;
-    int n = binbuf_getnatom(b);
-    t_atom *v = binbuf_getvec(b);
-    if (n && !qplot_points_text_ok(n, v)) {
-        pd_error(x, "[quarn.plotter]: wrong format of text for setpoints");
-        return;
-    }
+    int n;
+    t_atom *v;
+    if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
     send_unset_points(x);
     for (int i = 0; i < n; i += 4) {
         const char *ident = atom_gensym(&v[i])->s_name;
@@ -66,14 +72,9 @@ QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
 
 QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
 {
-    t_binbuf *b = qplot_findtext(x, s, "setlabels");
-    if (!b) return;
-    int n = binbuf_getnatom(b);
-    t_atom *v = binbuf_getvec(b);
-    if (n && !qplot_labels_text_ok(n, v)) {
-        pd_error(x, "[quarn.plotter]: wrong format of text for setlabels");
-        return;
-    }
+    int n;
+    t_atom *v;
+    if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
     for (int i = 0; i < n; i += 3)
         send_field(x, atom_gensym(&v[i])->s_name, "class", colours[qplot_label_index(&v[i + 1])]);
     qplot_redraw(x);

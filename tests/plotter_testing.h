@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdtest {
@@ -98,5 +99,74 @@ inline void add_probe(PdGui& gui, const std::string& name, int k)
     gui.obj(name, 400, 40, "bindprobe");
     gui.connect(name, k, 0, k + 1, 0);
 }
+
+// A test on one patch of its own: objects are numbered from 0 in the order
+// they are added, and the plotter found by found_plotter() names the Tcl
+// variables dict and list.
+class PatchTest : public ::testing::Test {
+protected:
+    explicit PatchTest(std::string patch) : patch_(std::move(patch)) {}
+
+    void open() { w = gui.open_patch(patch_); }
+
+    int add(int x, int y, const std::string& text)
+    {
+        gui.obj(patch_, x, y, text);
+        return next++;
+    }
+
+    void connect(int src, int outlet, int dst, int inlet)
+    {
+        gui.connect(patch_, src, outlet, dst, inlet);
+    }
+
+    // [r NAME] "a b c" -> a * b * c, for numbers FUDI has no words for:
+    // 1e30 1e30 0 gives NaN, 1e30 1e30 1 infinity. Returns the object whose
+    // outlet gives the product.
+    int add_product(int x, int y, const std::string& name)
+    {
+        int val = add(x, y, "r " + name), unpack = add(x, y + 30, "unpack f f f");
+        int m1 = add(x, y + 60, "*"), m2 = add(x, y + 90, "*");
+        connect(val, 0, unpack, 0);
+        connect(unpack, 2, m2, 1);
+        connect(unpack, 1, m1, 1);
+        connect(unpack, 0, m1, 0);
+        connect(m1, 0, m2, 0);
+        return m2;
+    }
+
+    void found_plotter()
+    {
+        gui.sync();
+        id = newest_plotter(gui, w);
+        ASSERT_FALSE(id.empty());
+        dict = id + "_pointdict";
+        list = id + "_highlighted";
+    }
+
+    // Sends fudi and returns what pd sent and printed because of it.
+    std::pair<std::string, std::string> run_fudi(const std::string& fudi)
+    {
+        gui.sync();
+        std::size_t mark = gui.mark(), from = gui.stderr_text().size();
+        gui.send(fudi);
+        gui.sync();
+        return {gui.raw_since(mark), gui.stderr_text().substr(from)};
+    }
+
+    std::string value(const std::string& key, const std::string& field)
+    {
+        return gui.dict_get(dict, {key, field});
+    }
+
+    std::string whole_dict() { return gui.var_exists(dict) ? gui.eval("set " + dict) : "(none)"; }
+
+    PdGui gui;
+    std::string w, id, dict, list;
+    int next = 0;
+
+private:
+    std::string patch_;
+};
 
 }  // namespace pdtest

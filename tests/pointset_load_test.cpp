@@ -56,27 +56,19 @@ const char* const labels_error = "[quarn.plotter]: wrong format of text for setl
 
 // One plotter of 100 x 100 at 10 60 hearing "plot", texts pts and lab, and
 // [r rin] on the plotter's right inlet.
-class Load : public ::testing::Test {
+class Load : public PatchTest {
 protected:
+    Load() : PatchTest("t") {}
+
     void SetUp() override
     {
-        w = gui.open_patch("t");
+        open();
         add(200, 10, "text define pts");
         add(200, 40, "text define lab");
         plotter = add(10, 60, "quarn.plotter 100 100 -receive plot");
         int rin = add(200, 70, "r rin");
-        gui.connect("t", rin, 0, plotter, 1);
-        gui.sync();
-        id = newest_plotter(gui, w);
-        ASSERT_FALSE(id.empty());
-        dict = id + "_pointdict";
-        list = id + "_highlighted";
-    }
-
-    int add(int x, int y, const std::string& text)
-    {
-        gui.obj("t", x, y, text);
-        return next++;
+        connect(rin, 0, plotter, 1);
+        found_plotter();
     }
 
     // Messages to relay NAME reach target as "sel S0 S1 ... ARGS", where the
@@ -93,17 +85,17 @@ protected:
             int pre = add(300, y + 10, "list prepend");
             int tosym = add(300, y + 20, "list tosymbol");
             int r = add(300, y + 30, "r " + set);
-            gui.connect("t", r, 0, tosym, 0);
-            gui.connect("t", tosym, 0, pre, 1);
-            gui.connect("t", from, 0, pre, 0);
+            connect(r, 0, tosym, 0);
+            connect(tosym, 0, pre, 1);
+            connect(from, 0, pre, 0);
             from = pre;
         }
         int sel_pre = add(400, y, "list prepend " + sel);
         int trim = add(400, y + 10, "list trim");
         int s = add(400, y + 20, "s " + target);
-        gui.connect("t", from, 0, sel_pre, 0);
-        gui.connect("t", sel_pre, 0, trim, 0);
-        gui.connect("t", trim, 0, s, 0);
+        connect(from, 0, sel_pre, 0);
+        connect(sel_pre, 0, trim, 0);
+        connect(trim, 0, s, 0);
     }
 
     void set_relay(const std::string& name, int slot, const std::string& symbol)
@@ -119,27 +111,9 @@ protected:
         gui.send(name + " clear;" + (addline.empty() ? "" : name + " addline " + addline + " ;"));
     }
 
-    // Sends fudi and returns what pd sent and printed because of it.
-    std::pair<std::string, std::string> run(const std::string& fudi)
-    {
-        gui.sync();
-        std::size_t mark = gui.mark(), from = gui.stderr_text().size();
-        gui.send(fudi);
-        gui.sync();
-        return {gui.raw_since(mark), gui.stderr_text().substr(from)};
-    }
+    std::pair<std::string, std::string> run(const std::string& fudi) { return run_fudi(fudi); }
 
-    std::string value(const std::string& key, const std::string& field)
-    {
-        return gui.dict_get(dict, {key, field});
-    }
-
-    std::string whole_dict() { return gui.var_exists(dict) ? gui.eval("set " + dict) : "(none)"; }
-
-    PdGui gui;
-    std::string w, id, dict, list;
     int plotter = -1;
-    int next = 0;
 };
 
 // Two rows give two complete entries in row order, sent as exactly these
@@ -431,19 +405,13 @@ TEST_F(Load, LabelsColourThePoints)
     };
     // FUDI has no words for NaN and the infinities: [r lval] "a b c" makes
     // a * b * c and adds it to lab after the words held by [r lpre]
-    int val = add(500, 10, "r lval"), unpack = add(500, 40, "unpack f f f");
-    int m1 = add(500, 70, "*"), m2 = add(500, 100, "*");
+    int product = add_product(500, 10, "lval");
     int pre = add(500, 130, "list prepend"), rpre = add(600, 130, "r lpre");
     int trim = add(500, 160, "list trim"), to_lab = add(500, 190, "s lab");
-    gui.connect("t", val, 0, unpack, 0);
-    gui.connect("t", unpack, 2, m2, 1);
-    gui.connect("t", unpack, 1, m1, 1);
-    gui.connect("t", unpack, 0, m1, 0);
-    gui.connect("t", m1, 0, m2, 0);
-    gui.connect("t", m2, 0, pre, 0);
-    gui.connect("t", rpre, 0, pre, 1);
-    gui.connect("t", pre, 0, trim, 0);
-    gui.connect("t", trim, 0, to_lab, 0);
+    connect(product, 0, pre, 0);
+    connect(rpre, 0, pre, 1);
+    connect(pre, 0, trim, 0);
+    connect(trim, 0, to_lab, 0);
     const std::map<std::string, std::string> made = {
         {"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"}, {"@-inf", "-1e+30 1e+30 1"}};
 

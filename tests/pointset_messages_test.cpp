@@ -28,11 +28,13 @@ Oval at(double sx, double sy, double d, const std::string& fill)
 
 // A plotter hearing "plot", texts pts, lab, bad (refused by both loaders)
 // and none (empty), and a way to send messages holding NaN or infinities.
-class Messages : public ::testing::Test {
+class Messages : public PatchTest {
 protected:
+    Messages() : PatchTest("m") {}
+
     void SetUp() override
     {
-        w = gui.open_patch("m");
+        open();
         add(10, 60, "quarn.plotter 100 100 -receive plot");
         add(200, 10, "text define pts");
         add(200, 40, "text define lab");
@@ -40,34 +42,18 @@ protected:
         add(200, 100, "text define none");
         // [r val] "a b c" -> a * b * c, between the lists held by [r pre] and
         // [r suf], to the plotter
-        int val = add(300, 10, "r val"), unpack = add(300, 40, "unpack f f f");
-        int m1 = add(300, 70, "*"), m2 = add(300, 100, "*");
+        int product = add_product(300, 10, "val");
         int pre = add(300, 130, "list prepend"), rpre = add(400, 130, "r pre");
         int suf = add(300, 160, "list append"), rsuf = add(400, 160, "r suf");
         int trim = add(300, 190, "list trim"), s = add(300, 220, "s plot");
-        gui.connect("m", val, 0, unpack, 0);
-        gui.connect("m", unpack, 2, m2, 1);
-        gui.connect("m", unpack, 1, m1, 1);
-        gui.connect("m", unpack, 0, m1, 0);
-        gui.connect("m", m1, 0, m2, 0);
-        gui.connect("m", m2, 0, pre, 0);
-        gui.connect("m", rpre, 0, pre, 1);
-        gui.connect("m", pre, 0, suf, 0);
-        gui.connect("m", rsuf, 0, suf, 1);
-        gui.connect("m", suf, 0, trim, 0);
-        gui.connect("m", trim, 0, s, 0);
+        connect(product, 0, pre, 0);
+        connect(rpre, 0, pre, 1);
+        connect(pre, 0, suf, 0);
+        connect(rsuf, 0, suf, 1);
+        connect(suf, 0, trim, 0);
+        connect(trim, 0, s, 0);
         gui.send("bad addline a 1 2 3 \\; ;");
-        gui.sync();
-        id = newest_plotter(gui, w);
-        ASSERT_FALSE(id.empty());
-        dict = id + "_pointdict";
-        list = id + "_highlighted";
-    }
-
-    int add(int x, int y, const std::string& text)
-    {
-        gui.obj("m", x, y, text);
-        return next++;
+        found_plotter();
     }
 
     // "plot MSG;", where MSG may hold one of @nan, @inf and @-inf, made in
@@ -98,29 +84,20 @@ protected:
     }
     std::pair<std::string, std::string> run(const std::vector<std::string>& msgs)
     {
-        gui.sync();
-        std::size_t mark = gui.mark(), from = gui.stderr_text().size();
         std::string all;
         for (const std::string& m : msgs) all += fudi(m);
-        gui.send(all);
-        gui.sync();
-        return {gui.raw_since(mark), gui.stderr_text().substr(from)};
+        return run_fudi(all);
     }
     std::pair<std::string, std::string> run(const std::string& msg)
     {
         return run(std::vector<std::string>{msg});
     }
 
-    std::string value(const std::string& key, const std::string& field)
-    {
-        return gui.dict_get(dict, {key, field});
-    }
     double number(const std::string& key, const std::string& field)
     {
         return std::atof(value(key, field).c_str());
     }
     std::vector<Oval> drawn() { return ovals(gui, w, id); }
-    std::string whole_dict() { return gui.var_exists(dict) ? gui.eval("set " + dict) : "(none)"; }
 
     std::string undo_lines() const
     {
@@ -137,10 +114,6 @@ protected:
                " size]} {lappend " + list + " " + ident + "; dict set " + d + " " + ident +
                " size [expr {[dict get $" + d + " " + ident + " size] * 3}]}\n";
     }
-
-    PdGui gui;
-    std::string w, id, dict, list;
-    int next = 0;
 };
 
 bool same_number_text(const std::string& actual, const std::string& expected)
