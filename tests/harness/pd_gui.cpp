@@ -489,9 +489,6 @@ void PdGui::shutdown()
     if (interp_) Tcl_Eval(interp_, "::pdtest::close_socket");
     if (exited_ && WIFSIGNALED(wait_status_) && WTERMSIG(wait_status_) != SIGKILL)
         quitting_ = false;  // a crash on the way out still counts
-    if (exited_ && WIFEXITED(wait_status_) && WEXITSTATUS(wait_status_) != 0 &&
-        is_sanitizer_report(stderr_, 0, &reported_stderr_))
-        reported_stderr_ = 0;
 }
 
 // --- patches -----------------------------------------------------------
