@@ -6,26 +6,25 @@
 
 static t_class *edit_proxy_class;
 
-// "editmode", then the editor messages that place a new box or select all:
-// each of those switches the canvas to editing without an "editmode".
+// The editor messages that place a new box, then "selectall": placed by hand
+// (the Put menu), a box and selecting all switch the canvas to editing
+// without an "editmode" that the proxy would hear. The first five also come
+// with a place and contents (obj X Y CLASS ...) when a patch builds itself;
+// the host then puts the box without touching edit mode. The GUI boxes
+// after them are always placed by hand, whatever their arguments.
 static const char *const editing_selectors[] = {
     "obj", "msg", "floatatom", "symbolatom", "text", "bng", "toggle", "numbox",
     "vslider", "hslider", "vradio", "hradio", "vumeter", "mycnv", "selectall",
 };
 static const int n_editing = sizeof(editing_selectors) / sizeof(*editing_selectors);
+static const int n_placeable = 5;
 static t_symbol *s_editmode;
 static t_symbol *s_editing[n_editing];
 
 static void edit_proxy_draw_editing(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    if (!x->x_outline) {
-        int z = x->x_zoom;
-        int left = text_xpix(&x->x_obj, x->x_glist), top = text_ypix(&x->x_obj, x->x_glist);
-        sys_vgui(".x%lx.c create rectangle %d %d %d %d -tags %lx_outline -outline black -width %d\n",
-                 (unsigned long)glist_getcanvas(x->x_glist), left, top, left + x->x_width * z,
-                 top + x->x_height * z, (unsigned long)x, z);
-    }
+    if (!x->x_outline) qplot_outline_rect(x, x->x_glist, "black");
     qplot_draw_io_let(x);
 }
 
@@ -56,6 +55,7 @@ static void edit_proxy_any(t_edit_proxy *p, t_symbol *s, int argc, t_atom *argv)
     }
     for (int i = 0; i < n_editing; i++) {
         if (s == s_editing[i]) {
+            if (i < n_placeable && argc >= 2) return;
             if (x->x_edit == 1) return;
             x->x_edit = 1;
             edit_proxy_draw_editing(x);

@@ -71,8 +71,9 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_class = class_new(gensym("quarn.plotter"), (t_newmethod)qplot_new,
                             (t_method)qplot_free, sizeof(t_qplot), CLASS_DEFAULT,
                             A_GIMME, 0);
-    class_addmethod(qplot_class, (t_method)qplot_mouserelease, gensym("_mouserelease"), A_NULL);
+    qplot_settings_setup(qplot_class);
+    qplot_view_setup(qplot_class);
+    qplot_pointer_setup(qplot_class);
     qplot_pointset_setup(qplot_class);
     edit_proxy_setup();
-    qplot_view_setup(qplot_class);
 }

@@ -48,14 +48,30 @@ struct t_edit_proxy {
     t_qplot *p_owner;          // null once the owner is freed
 };
 
-// view.cpp
-QPLOT_EXPORT t_widgetbehavior qplot_widgetbehavior;
-void qplot_view_setup(t_class *c);
+// view.cpp: drawing
 int qplot_isvisible(t_qplot *x);
+void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
 void qplot_draw_io_let(t_qplot *x);
+void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour);
+void qplot_draw_outline(t_qplot *x);
 void qplot_erase(t_qplot *x, t_glist *glist);
-void qplot_mouserelease(t_qplot *x);
+void qplot_vis(t_gobj *z, t_glist *glist, int vis);
+
+// view_widget.cpp: the host's widget operations, zoom and the size callback
+QPLOT_EXPORT t_widgetbehavior qplot_widgetbehavior;
+void qplot_view_setup(t_class *c);
+
+// view_pointer.cpp: presses and drags in the plot
+int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int alt, int dbl,
+                int doit);
+void qplot_pointer_setup(t_class *c);
+
+// settings.cpp: send, receive, outline and latch
+void qplot_send(t_qplot *x, t_symbol *s);
+void qplot_receive(t_qplot *x, t_symbol *s);
+void qplot_outline(t_qplot *x, t_floatarg f);
+void qplot_settings_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);

@@ -1,5 +1,6 @@
-// The plot on the patch canvas: frame, points and nubs, and showing and
-// hiding them with the window.
+// The plot on the patch canvas: frame, points, nubs and outline, and showing
+// and hiding them with the window. The host's other widget operations are in
+// view_widget.cpp, presses and drags in view_pointer.cpp.
 #include "qplot.h"
 
 static unsigned long id(const void *p) { return (unsigned long)p; }
@@ -18,7 +19,7 @@ int qplot_isvisible(t_qplot *x)
 // scope, so it leaves no globals behind, and skips entries that lack a key or
 // hold no numbers instead of failing halfway through the dictionary.
 // Earlier frames and ovals are deleted first so a redraw never piles up items.
-static void qplot_drawplot(t_qplot *x, t_glist *canvas)
+void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     int z = x->x_zoom;
     int left = text_xpix(&x->x_obj, x->x_glist), top = text_ypix(&x->x_obj, x->x_glist);
@@ -70,19 +71,20 @@ void qplot_draw_io_let(t_qplot *x)
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
 }
 
-static void qplot_draw(t_qplot *x, t_glist *canvas)
+static void qplot_send_release_binding(t_qplot *x, t_glist *canvas)
 {
-    qplot_drawplot(x, canvas);
     sys_vgui(".x%lx.c bind %lx_frame <ButtonRelease> {pdsend [concat %s _mouserelease \\;]}\n",
              id(canvas), id(x), x->x_bindname->s_name);
-    qplot_draw_io_let(x);
 }
 
 // Ends every message that changes the points or the ranges.
 void qplot_redraw(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    qplot_draw(x, glist_getcanvas(x->x_glist));
+    t_glist *canvas = glist_getcanvas(x->x_glist);
+    qplot_drawplot(x, canvas);
+    qplot_send_release_binding(x, canvas);
+    qplot_draw_io_let(x);
 }
 
 void qplot_erase(t_qplot *x, t_glist *glist)
@@ -95,38 +97,43 @@ void qplot_erase(t_qplot *x, t_glist *glist)
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
 }
 
-static void qplot_vis(t_gobj *z, t_glist *glist, int vis)
+// Showing draws what the box has in its canvas's current mode: while the
+// canvas is edited that includes the edit outline, which otherwise only
+// entering edit mode draws (a zoom shows every box again while editing goes
+// on).
+void qplot_vis(t_gobj *z, t_glist *glist, int vis)
 {
     t_qplot *x = (t_qplot *)z;
-    if (vis)
-        qplot_draw(x, glist_getcanvas(glist));
-    else
+    if (!vis) {
         qplot_erase(x, glist);
+        return;
+    }
+    t_glist *canvas = glist_getcanvas(glist);
+    qplot_drawplot(x, canvas);
+    qplot_send_release_binding(x, canvas);
+    if (x->x_edit && !x->x_outline) qplot_outline_rect(x, glist, "black");
+    qplot_draw_io_let(x);
 }
 
-static void qplot_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
+// The outline rectangle over the plot in glist, in the colour given. It
+// replaces any outline the object had, so there is never more than one.
+void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour)
 {
-    t_qplot *x = (t_qplot *)z;
-    *x1 = text_xpix(&x->x_obj, glist);
-    *y1 = text_ypix(&x->x_obj, glist);
-    *x2 = *x1 + x->x_width * x->x_zoom;
-    *y2 = *y1 + x->x_height * x->x_zoom;
+    int z = x->x_zoom;
+    int left = text_xpix(&x->x_obj, glist), top = text_ypix(&x->x_obj, glist);
+    unsigned long c = id(glist_getcanvas(glist)), o = id(x);
+    sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
+    sys_vgui(".x%lx.c create rectangle %d %d %d %d -tags %lx_outline -outline %s -width %d\n",
+             c, left, top, left + x->x_width * z, top + x->x_height * z, o, colour, z);
 }
 
-static void qplot_delete(t_gobj *z, t_glist *glist)
+// With the outline setting on the outline shows (blue while selected); off,
+// it goes, except in edit mode, where the edit outline stays until editing
+// ends. Callers make the visibility test.
+void qplot_draw_outline(t_qplot *x)
 {
-    canvas_deletelinesfor(glist, (t_text *)z);
-}
-
-// Releasing the button over the frame reports here; nothing depends on it.
-void qplot_mouserelease(t_qplot *) {}
-
-t_widgetbehavior qplot_widgetbehavior;
-
-void qplot_view_setup(t_class *c)
-{
-    qplot_widgetbehavior.w_getrectfn = qplot_getrect;
-    qplot_widgetbehavior.w_deletefn = qplot_delete;
-    qplot_widgetbehavior.w_visfn = qplot_vis;
-    class_setwidget(c, &qplot_widgetbehavior);
+    if (x->x_outline)
+        qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
+    else if (!x->x_edit)
+        sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(x->x_glist)), id(x));
 }

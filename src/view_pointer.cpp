@@ -1,0 +1,61 @@
+// Presses and drags in the plot: the pointer's place, scaled into the
+// plot's ranges, goes out of the outlet and then to the send name.
+#include "numbers.h"
+#include "qplot.h"
+
+// Applies the upper bound first, then 0.
+static int clamp(long long v, int hi)
+{
+    if (v > hi) v = hi;
+    if (v < 0) v = 0;
+    return (int)v;
+}
+
+static void qplot_output(t_qplot *x)
+{
+    t_float fx = (t_float)x->x_cursor_x / (t_float)x->x_width * x->x_xspan + x->x_xmin;
+    t_float fy = (t_float)x->x_cursor_y / (t_float)x->x_height * x->x_yspan + x->x_ymin;
+    t_atom at[2];
+    SETFLOAT(&at[0], fx);
+    SETFLOAT(&at[1], fy);
+    outlet_anything(x->x_outlet, &s_list, 2, at);
+    if (x->x_snd != &s_ && x->x_snd->s_thing) pd_list(x->x_snd->s_thing, &s_list, 2, at);
+}
+
+// A drag moves the cursor by the pointer's movement, so after the pointer
+// has left the plot and come back the two no longer line up. The host calls
+// once more with up set when the button is released; that is no step of
+// the drag and outputs nothing.
+static void qplot_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up)
+{
+    t_qplot *x = (t_qplot *)z;
+    if (up != 0) return;
+    t_float zoom = x->x_zoom;
+    x->x_cursor_x = clamp((long long)x->x_cursor_x + qplot_trunc(dx / zoom), x->x_width);
+    x->x_cursor_y = clamp((long long)x->x_cursor_y - qplot_trunc(dy / zoom), x->x_height);
+    qplot_output(x);
+}
+
+// The host hands over presses inside the box's rectangle (doit set) and,
+// without a button, asks whether the box would take one (doit 0): it always
+// would, and then nothing is output or grabbed.
+int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int alt, int dbl,
+                int doit)
+{
+    t_qplot *x = (t_qplot *)z;
+    int left = text_xpix(&x->x_obj, glist), top = text_ypix(&x->x_obj, glist);
+    x->x_cursor_x = clamp((xpix - left) / x->x_zoom, x->x_width);
+    x->x_cursor_y = clamp(x->x_height - (long long)((ypix - top) / x->x_zoom), x->x_height);
+    if (!doit) return 1;
+    qplot_output(x);
+    glist_grab(x->x_glist, &x->x_obj.te_g, qplot_motion, 0, xpix, ypix);
+    return 1;
+}
+
+// Releasing the button over the frame reports here; nothing depends on it.
+static void qplot_mouserelease(t_qplot *) {}
+
+void qplot_pointer_setup(t_class *c)
+{
+    class_addmethod(c, (t_method)qplot_mouserelease, gensym("_mouserelease"), A_NULL);
+}

@@ -1,0 +1,101 @@
+// The box in the patch editor: its rectangle, moving, selecting and deleting
+// it, the canvas zoom, and the size callback that redraws the plot.
+#include "numbers.h"
+#include "qplot.h"
+
+static unsigned long id(const void *p) { return (unsigned long)p; }
+
+static void qplot_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
+{
+    t_qplot *x = (t_qplot *)z;
+    *x1 = text_xpix(&x->x_obj, glist);
+    *y1 = text_ypix(&x->x_obj, glist);
+    *x2 = *x1 + x->x_width * x->x_zoom;
+    *y2 = *y1 + x->x_height * x->x_zoom;
+}
+
+// dx and dy are unzoomed; the canvas moves by them times the zoom.
+static void qplot_displace(t_gobj *z, t_glist *glist, int dx, int dy)
+{
+    t_qplot *x = (t_qplot *)z;
+    x->x_obj.te_xpix += dx;
+    x->x_obj.te_ypix += dy;
+    if (!qplot_isvisible(x)) return;
+    unsigned long c = id(glist_getcanvas(glist)), o = id(x);
+    int mx = dx * x->x_zoom, my = dy * x->x_zoom;
+    sys_vgui(".x%lx.c move %lx_outline %d %d\n", c, o, mx, my);
+    sys_vgui(".x%lx.c move %lx_frame %d %d\n", c, o, mx, my);
+    sys_vgui(".x%lx.c move %lx_points %d %d\n", c, o, mx, my);
+    if (x->x_rcv == &s_) sys_vgui(".x%lx.c move %lx_in %d %d\n", c, o, mx, my);
+    if (x->x_snd == &s_) sys_vgui(".x%lx.c move %lx_out %d %d\n", c, o, mx, my);
+    canvas_fixlinesfor(glist, &x->x_obj);
+}
+
+// Selected, the outline is blue; deselected it is black while the canvas is
+// edited or the outline setting is on, and gone otherwise.
+static void qplot_select(t_gobj *z, t_glist *glist, int state)
+{
+    t_qplot *x = (t_qplot *)z;
+    x->x_selected = state ? 1 : 0;
+    if (!qplot_isvisible(x)) return;
+    if (state)
+        qplot_outline_rect(x, glist, "blue");
+    else if (x->x_edit || x->x_outline)
+        qplot_outline_rect(x, glist, "black");
+    else
+        sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(glist)), id(x));
+}
+
+// The host removes the box's own items through vis; the cords are ours to
+// remove.
+static void qplot_delete(t_gobj *z, t_glist *glist)
+{
+    canvas_deletelinesfor(glist, (t_text *)z);
+}
+
+// The host calls this directly with the canvas's new zoom, also while a
+// window is still being made; the next show draws at the new size. The
+// pointer divides by the zoom, so anything below 1 (or not a number) is 1.
+static void qplot_zoom(t_qplot *x, t_floatarg f)
+{
+    int z = qplot_trunc(f);
+    x->x_zoom = z < 1 || z == INT_MAX ? 1 : z;
+    if (qplot_isvisible(x)) qplot_draw_io_let(x);
+}
+
+// A confirmation that the box has the given size: if it does, the frame and
+// points are drawn again over the old ones, and in edit mode the outline
+// setting is turned on.
+static void qplot_size_callback(t_qplot *x, t_floatarg w, t_floatarg h)
+{
+    post("callback");
+    if ((t_float)x->x_width != w || (t_float)x->x_height != h) {
+        pd_error(x, "strange size");
+        return;
+    }
+    if (!qplot_isvisible(x)) return;
+    post("visible");
+    t_glist *canvas = glist_getcanvas(x->x_glist);
+    post("----callback");
+    qplot_drawplot(x, canvas);
+    post("----called-back");
+    canvas_fixlinesfor(x->x_glist, &x->x_obj);
+    if (x->x_edit || x->x_outline) qplot_outline(x, 1);
+}
+
+t_widgetbehavior qplot_widgetbehavior;
+
+void qplot_view_setup(t_class *c)
+{
+    qplot_widgetbehavior.w_getrectfn = qplot_getrect;
+    qplot_widgetbehavior.w_displacefn = qplot_displace;
+    qplot_widgetbehavior.w_selectfn = qplot_select;
+    qplot_widgetbehavior.w_activatefn = 0;
+    qplot_widgetbehavior.w_deletefn = qplot_delete;
+    qplot_widgetbehavior.w_visfn = qplot_vis;
+    qplot_widgetbehavior.w_clickfn = qplot_click;
+    class_setwidget(c, &qplot_widgetbehavior);
+    class_addmethod(c, (t_method)qplot_zoom, gensym("zoom"), A_CANT, A_NULL);
+    class_addmethod(c, (t_method)qplot_size_callback, gensym("_qplotsize"), A_DEFFLOAT,
+                    A_DEFFLOAT, A_NULL);
+}
