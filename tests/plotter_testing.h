@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +41,39 @@ inline std::size_t count(const std::string& text, const std::string& what)
     std::size_t n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
     return n;
+}
+
+// The pairs [print LABEL] printed in out ("LABEL: X Y" lines), in order.
+inline std::vector<std::pair<double, double>> printed_pairs(const std::string& out,
+                                                            const std::string& label)
+{
+    std::vector<std::pair<double, double>> pairs;
+    std::istringstream in(out);
+    std::string line, key = label + ": ";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::istringstream nums(line.substr(key.size()));
+        double a = 0, b = 0;
+        if (nums >> a >> b) pairs.emplace_back(a, b);
+    }
+    return pairs;
+}
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The rectangles on canvas w with tag, as "x1 y1 x2 y2" coordinate lists.
+inline std::vector<std::vector<double>> rects(PdGui& gui, const std::string& w,
+                                              const std::string& tag)
+{
+    std::vector<std::vector<double>> out;
+    for (const std::string& item : gui.items(w, tag)) out.push_back(gui.coords(w, item));
+    return out;
 }
 
 // An oval of the plot: centre, diameter and fill.

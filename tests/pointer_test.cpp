@@ -1,0 +1,145 @@
+// Presses and drags in the plot, as pd-gui sends them in run mode: the pairs
+// that come out of the outlet and go to the send name.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+using Pairs = std::vector<std::pair<double, double>>;
+
+std::string press(const std::string& w, int x, int y)
+{
+    return w + " mouse " + std::to_string(x) + " " + std::to_string(y) + " 1 0;";
+}
+std::string move(const std::string& w, int x, int y)
+{
+    return w + " motion " + std::to_string(x) + " " + std::to_string(y) + " 0;";
+}
+std::string release(const std::string& w, int x, int y)
+{
+    return w + " mouseup " + std::to_string(x) + " " + std::to_string(y) + " 1 0;";
+}
+
+void expect_pairs(const Pairs& got, const Pairs& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); i++) {
+        EXPECT_NEAR(got[i].first, want[i].first, 1e-5) << "pair " << i;
+        EXPECT_NEAR(got[i].second, want[i].second, 1e-5) << "pair " << i;
+    }
+}
+
+}  // namespace
+
+// A 100 x 50 plot at 10 20 (zoom 1) or 10 20 .. 210 120 (zoom 2, saved at
+// 5 10), its outlet printed as "p" and its send name as "s".
+TEST(Pointer, PressesAndDragsOutputThePlace)
+{
+    struct Case {
+        std::string what;
+        int zoom;
+        std::string setup;                       // messages to the plotter first
+        std::vector<std::vector<int>> events;    // {kind, x, y}: 0 press, 1 move, 2 release
+        Pairs out;
+    };
+    enum { P, M, R };
+    const std::vector<Case> cases = {
+        {"top-left corner", 1, "", {{P, 10, 20}, {R, 10, 20}}, {{0, 1}}},
+        {"bottom-right corner", 1, "", {{P, 110, 70}, {R, 110, 70}}, {{1, 0}}},
+        {"middle", 1, "", {{P, 60, 45}, {R, 60, 45}}, {{0.5, 0.5}}},
+        {"changed ranges", 1, "xrange -10 10;plot yrange 100 200",
+         {{P, 60, 45}, {R, 60, 45}}, {{0, 150}}},
+        {"reversed x range decreases", 1, "xrange 1 0",
+         {{P, 10, 45}, {M, 60, 45}, {M, 110, 45}, {R, 110, 45}}, {{1, 0.5}, {0.5, 0.5}, {0, 0.5}}},
+        {"a drag outside clamps, then moves back at once", 1, "",
+         {{P, 60, 45}, {M, 300, 45}, {M, 290, 45}, {M, 290, -100}, {M, 290, -90}, {R, 290, -90}},
+         {{0.5, 0.5}, {1, 0.5}, {0.9, 0.5}, {0.9, 1}, {0.9, 0.8}}},
+        {"zoom 2: 5 pixels right of the edge is column 2", 2, "",
+         {{P, 15, 120}, {R, 15, 120}}, {{0.02, 0}}},
+        {"zoom 2: 1-pixel steps output the same pair again", 2, "",
+         {{P, 110, 70}, {M, 111, 70}, {M, 112, 70}, {M, 113, 70}, {R, 113, 70}},
+         {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}},
+        {"zoom 2: a drag of 4 canvas pixels is 2 columns", 2, "",
+         {{P, 110, 70}, {M, 114, 66}, {R, 114, 66}}, {{0.5, 0.5}, {0.52, 0.54}}},
+        {"moving without a button outputs and grabs nothing", 1, "",
+         {{M, 60, 45}, {M, 70, 45}, {M, 80, 45}}, {}},
+        {"release outputs nothing, latch off", 1, "latch 0",
+         {{P, 60, 45}, {M, 70, 45}, {R, 80, 45}, {M, 90, 45}}, {{0.5, 0.5}, {0.6, 0.5}}},
+        {"release outputs nothing, latch on", 1, "latch 1",
+         {{P, 60, 45}, {M, 70, 45}, {R, 80, 45}, {M, 90, 45}}, {{0.5, 0.5}, {0.6, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdGui gui;
+        std::string w = gui.open_patch("ptr");
+        if (c.zoom == 2) gui.send(w + " zoom 2;");
+        gui.obj("ptr", c.zoom == 2 ? 5 : 10, c.zoom == 2 ? 10 : 20,
+                "quarn.plotter 100 50 -send s -receive plot");
+        gui.obj("ptr", 300, 10, "print p");
+        gui.connect("ptr", 0, 0, 1, 0);
+        gui.obj("ptr", 300, 40, "r s");
+        gui.obj("ptr", 300, 70, "print s");
+        gui.connect("ptr", 2, 0, 3, 0);
+        if (!c.setup.empty()) gui.send("plot " + c.setup + ";");
+        gui.sync();
+        std::size_t from = gui.stderr_text().size();
+        std::string events;
+        for (const std::vector<int>& e : c.events)
+            events += e[0] == P ? press(w, e[1], e[2])
+                      : e[0] == M ? move(w, e[1], e[2])
+                                  : release(w, e[1], e[2]);
+        gui.send(events);
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        expect_pairs(printed_pairs(out, "p"), c.out);
+        expect_pairs(printed_pairs(out, "s"), c.out);
+    }
+}
+
+// The outlet fires before the send name's receivers; a send name that nobody
+// receives only fires the outlet; the frame's release message outputs
+// nothing.
+TEST(Pointer, OutletFirstThenTheSendName)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("order");
+    std::string id = add_plotter(gui, "order", w, 10, 20, "100 50 -send s -receive plot");
+    gui.obj("order", 300, 10, "print first");
+    gui.connect("order", 0, 0, 1, 0);
+    gui.obj("order", 300, 40, "r s");
+    gui.obj("order", 300, 70, "print second");
+    gui.connect("order", 2, 0, 3, 0);
+    gui.sync();
+    std::size_t from = gui.stderr_text().size();
+    gui.send(press(w, 60, 45) + release(w, 60, 45));
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    std::size_t first = out.find("first: 0.5 0.5"), second = out.find("second: 0.5 0.5");
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_LT(first, second) << out;
+
+    gui.send("plot send nobody;");
+    gui.sync();
+    from = gui.stderr_text().size();
+    gui.send(press(w, 10, 20) + release(w, 10, 20));
+    gui.sync();
+    out = gui.stderr_text().substr(from);
+    expect_pairs(printed_pairs(out, "first"), {{0, 1}});
+    EXPECT_TRUE(printed_pairs(out, "second").empty()) << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << out;
+
+    for (const char* latch : {"0", "1"}) {
+        from = gui.stderr_text().size();
+        gui.send(std::string("plot latch ") + latch + ";#" + id + " _mouserelease;");
+        gui.sync();
+        EXPECT_EQ(gui.stderr_text().substr(from), "") << "latch " << latch;
+    }
+}
