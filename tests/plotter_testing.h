@@ -128,6 +128,18 @@ inline std::string bound_to(PdGui& gui, const std::string& name)
     return out.substr(p, out.find('\'', p) - p);
 }
 
+// How many receivers the [bindprobe] of bound_to() finds bound to name.
+inline int receivers(PdGui& gui, const std::string& name)
+{
+    std::size_t from = gui.stderr_text().size();
+    gui.send("probe " + name + ";");
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    std::string key = "bindprobe " + name + " holds ";
+    std::size_t p = out.find(key);
+    return p == std::string::npos ? -1 : std::atoi(out.c_str() + p + key.size());
+}
+
 // Puts [r probe] -> [bindprobe] into patch name (objects k and k+1).
 inline void add_probe(PdGui& gui, const std::string& name, int k)
 {

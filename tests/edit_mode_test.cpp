@@ -1,0 +1,122 @@
+// Following the canvas's edit mode through the real canvas: nubs and the edit
+// outline come and go with "editmode" and with boxes placed by hand, not
+// with boxes a patch places itself, and a deleted plotter's proxy goes away.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+struct Seen {
+    std::size_t outlines, inlets, outlets;
+    bool drew;                       // the step sent a "create" for the plotter
+    std::string colour = "black";   // of the outline items
+};
+
+}  // namespace
+
+// One plotter (no names) through a sequence of editor messages, once with
+// the outline setting off and once with it on (the outline item then comes
+// from the setting and stays whatever the edit mode).
+TEST(EditMode, NubsAndOutlineFollowTheCanvas)
+{
+    struct Step {
+        std::string msg;  // to the canvas window; "" sends nothing
+        Seen off, on;     // outline setting off / on
+    };
+    const std::vector<Step> steps = {
+        {"editmode 1", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"editmode 1", {1, 2, 1, false}, {1, 2, 1, false}},
+        {"editmode 0.9", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"editmode -1", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"editmode 2", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"obj 0", {1, 2, 1, true}, {1, 2, 1, true}},  // from 2 to 1: drawn again
+        {"obj 0", {1, 2, 1, false}, {1, 2, 1, false}},
+        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        // other editor messages change nothing
+        {"motion 300 300 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"key 1 97 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"mouse 300 300 1 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"mouseup 300 300 1 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        // placing a box from the Put menu switches to editing
+        {"msg 0", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        // boxes a patch places itself leave edit mode alone
+        {"obj 10 200 f", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"msg 10 240 hello", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"floatatom 10 280 5 0 0 0 - - - 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"text 10 320 note", {0, 0, 0, false}, {1, 0, 0, false}},
+        // a GUI box is placed by hand whatever its arguments
+        {"toggle 10 10", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        // selecting all edits, and selects the plotter too
+        {"selectall", {1, 2, 1, true, "blue"}, {1, 2, 1, true, "blue"}},
+    };
+    for (int setting : {0, 1}) {
+        SCOPED_TRACE("outline setting " + std::to_string(setting));
+        PdGui gui;
+        std::string w = gui.open_patch("edit");
+        gui.obj("edit", 300, 10, "r ctl");
+        std::string id = add_plotter(gui, "edit", w, 20, 30, "100 50 0 0");
+        gui.connect("edit", 0, 0, 1, 0);
+        if (setting) gui.send("#" + id + " outline 1;");
+        gui.sync();
+        EXPECT_EQ(gui.items(w, id + "_outline").size(), static_cast<std::size_t>(setting));
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.msg);
+            std::size_t mark = gui.mark();
+            gui.send(w + " " + s.msg + ";");
+            gui.sync();
+            const Seen& want = setting ? s.on : s.off;
+            std::vector<std::string> outline = gui.items(w, id + "_outline");
+            EXPECT_EQ(outline.size(), want.outlines);
+            for (const std::string& o : outline) {
+                EXPECT_EQ(gui.outline(w, o), want.colour);
+                EXPECT_EQ(gui.coords(w, o), (std::vector<double>{20, 30, 120, 80}));
+            }
+            EXPECT_EQ(gui.items(w, id + "_in").size(), want.inlets);
+            EXPECT_EQ(gui.items(w, id + "_out").size(), want.outlets);
+            std::string sent = gui.raw_since(mark);
+            bool drew = sent.find("create rectangle") != std::string::npos &&
+                        sent.find("-tags " + id + "_") != std::string::npos;
+            EXPECT_EQ(drew, want.drew) << sent;
+            if (setting && want.colour == "black")  // editing draws no outline then
+                EXPECT_EQ(sent.find(id + "_outline -outline"), std::string::npos) << sent;
+        }
+    }
+}
+
+// A plotter deleted by an editor message to its canvas is freed while that
+// message is delivered to the canvas's receivers, its proxy among them: the
+// proxy ignores the rest and is gone at the next tick, and another plotter
+// on the canvas still follows the edit mode.
+TEST(EditMode, ProxyOutlivesItsPlotterDuringADelivery)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("del");
+    add_probe(gui, "del", 0);
+    std::string a = add_plotter(gui, "del", w, 10, 100, "60 60 0 0");
+    std::string b = add_plotter(gui, "del", w, 200, 100, "60 60 0 0");
+    int with_both = receivers(gui, w);
+    // select a, then delete it and go on talking to the canvas in one breath
+    gui.send(w + " editmode 1;" + w + " mouse 30 130 1 0;" + w + " mouseup 30 130 1 0;" + w +
+             " cut;" + w + " editmode 0;" + w + " editmode 1;" + w + " obj 0;" + w +
+             " selectall;" + w + " editmode 0;");
+    gui.sync();
+    EXPECT_EQ(gui.object_ids(w), std::vector<std::string>{b});
+    EXPECT_EQ(receivers(gui, w), with_both - 1);
+
+    gui.send(w + " editmode 1;");
+    gui.sync();
+    EXPECT_EQ(gui.items(w, b + "_in").size(), 2u);
+    EXPECT_EQ(gui.items(w, b + "_outline").size(), 1u);
+    gui.send(w + " editmode 0;");
+    gui.sync();
+    EXPECT_TRUE(gui.items(w, b + "_in").empty());
+    EXPECT_TRUE(gui.items(w, b + "_outline").empty());
+}

@@ -1,0 +1,224 @@
+// The send, receive, outline and latch messages: which names reach the
+// plotter and which it sends to, and the nubs and outline they leave on the
+// canvas.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+// A plotter in edit mode, messaged through its private name, its outlet
+// printed as "p", and receivers printing what reaches s1 and s2.
+class Settings : public PatchTest {
+protected:
+    Settings() : PatchTest("set") {}
+
+    void SetUp() override
+    {
+        open();
+        add_probe(gui, "set", 0);
+        next = 2;
+        add(20, 30, "quarn.plotter 100 50 0 0");
+        int p = add(300, 100, "print p");
+        connect(2, 0, p, 0);
+        int r1 = add(300, 130, "r s1"), p1 = add(300, 160, "print s1");
+        connect(r1, 0, p1, 0);
+        int r2 = add(400, 130, "r s2"), p2 = add(400, 160, "print s2");
+        connect(r2, 0, p2, 0);
+        // "zero" prints the patch's $0, "mk" sends "receive $0-in" as written
+        int rz = add(500, 10, "r zero"), fz = add(500, 40, "f \\$0"), pz = add(500, 70, "print zero");
+        connect(rz, 0, fz, 0);
+        connect(fz, 0, pz, 0);
+        int rm = add(600, 10, "r mk"), mf = add(600, 40, "makefilename %c0-in");
+        int lp = add(600, 70, "list prepend receive"), lt = add(600, 100, "list trim");
+        connect(rm, 0, mf, 0);
+        connect(mf, 0, lp, 0);
+        connect(lp, 0, lt, 0);
+        connect(lt, 0, 2, 0);
+        gui.send(w + " editmode 1;");
+        found_plotter();
+    }
+
+    void to_plotter(const std::string& msg) { gui.send("#" + id + " " + msg + ";"); }
+
+    bool hears(const std::string& name) { return bound_to(gui, name) == "quarn.plotter"; }
+
+    std::string zero()
+    {
+        std::size_t from = gui.stderr_text().size();
+        gui.send("zero bang;");
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        std::size_t p = out.find("zero: ");
+        return p == std::string::npos ? "" : out.substr(p + 6, out.find('\n', p) - p - 6);
+    }
+
+    // Where a press in the plot goes: "p" always, and the receivers that got it.
+    std::vector<std::string> press_reaches()
+    {
+        std::size_t from = gui.stderr_text().size();
+        gui.send(w + " editmode 0;" + w + " mouse 70 55 1 0;" + w + " mouseup 70 55 1 0;" + w +
+                 " editmode 1;");
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        std::vector<std::string> got;
+        for (const char* label : {"p", "s1", "s2"})
+            if (!printed_pairs(out, label).empty()) got.push_back(label);
+        return got;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+// The send name: none, then s1, s2, none again; "send" without a name and
+// "send empty" while there is none change nothing. The outlet nub shows
+// exactly while there is no send name.
+TEST_F(Settings, SendNameRoutesTheOutputAndHidesTheNub)
+{
+    const struct {
+        std::string msg;
+        Names reaches;
+        std::size_t outlet_nubs;
+    } steps[] = {
+        {"send", {"p"}, 1},
+        {"send empty", {"p"}, 1},
+        {"send s1", {"p", "s1"}, 0},
+        {"send", {"p", "s1"}, 0},
+        {"send s2", {"p", "s2"}, 0},
+        {"send empty", {"p"}, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        to_plotter(s.msg);
+        gui.sync();
+        EXPECT_EQ(gui.items(w, id + "_out").size(), s.outlet_nubs);
+        EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
+        EXPECT_EQ(press_reaches(), s.reaches);
+    }
+}
+
+// The receive name: the object hears exactly its current one; "receive
+// empty" unbinds it and brings the inlet nubs back; a $0 name is bound
+// expanded against the patch.
+TEST_F(Settings, ReceiveNameRebindsAndHidesTheNubs)
+{
+    const struct {
+        std::string msg;
+        Names heard, unheard;
+        std::size_t inlet_nubs;
+    } steps[] = {
+        {"receive", {}, {"r1"}, 2},
+        {"receive empty", {}, {"empty"}, 2},
+        {"receive r1", {"r1"}, {}, 0},
+        {"receive r1", {"r1"}, {}, 0},
+        {"receive r2", {"r2"}, {"r1"}, 0},
+        {"receive", {"r2"}, {}, 0},
+        {"receive empty", {}, {"r2", "empty"}, 2},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        to_plotter(s.msg);
+        gui.sync();
+        for (const std::string& n : s.heard) EXPECT_TRUE(hears(n)) << n;
+        for (const std::string& n : s.unheard) EXPECT_FALSE(hears(n)) << n;
+        EXPECT_EQ(gui.items(w, id + "_in").size(), s.inlet_nubs);
+        EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+    }
+
+    std::string z = zero();
+    ASSERT_FALSE(z.empty());
+    gui.send("mk 36;");
+    gui.sync();
+    EXPECT_TRUE(hears(z + "-in"));
+    EXPECT_TRUE(gui.items(w, id + "_in").empty());
+    // the same name again, written either way, changes nothing
+    std::size_t mark = gui.mark();
+    to_plotter("receive " + z + "-in");
+    gui.send("mk 36;");
+    gui.sync();
+    EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
+    EXPECT_EQ(receivers(gui, z + "-in"), 1);
+}
+
+// The outline setting while editing: on draws the outline, off leaves it
+// until edit mode ends; "outline" alone is off; NaN counts as on. Outside
+// edit mode off removes it at once.
+TEST_F(Settings, OutlineSetting)
+{
+    const struct {
+        std::string msg;  // to the plotter, or to the canvas when it starts with "editmode"
+        std::size_t outlines;
+        bool sent;
+    } steps[] = {
+        {"outline 0", 1, false},  // already off; the edit outline is there
+        {"outline 1", 1, true},
+        {"outline 1", 1, false},
+        {"outline", 1, false},     // off, kept while editing
+        {"editmode 0", 0, true},
+        {"outline 5", 1, true},
+        {"editmode 1", 1, true},  // the nubs only
+        {"editmode 0", 1, true},
+        {"outline 0", 0, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        std::size_t mark = gui.mark();
+        if (s.msg.compare(0, 8, "editmode") == 0)
+            gui.send(w + " " + s.msg + ";");
+        else
+            to_plotter(s.msg);
+        gui.sync();
+        EXPECT_EQ(gui.items(w, id + "_outline").size(), s.outlines);
+        EXPECT_EQ(gui.raw_since(mark).find(id) != std::string::npos, s.sent) << gui.raw_since(mark);
+    }
+    // NaN, made in pd since no message can carry it: 1e30 * 1e30 * 0
+    int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+30"), m2 = add(20, 360, "* 0");
+    int o = add(20, 390, "list prepend outline"), t = add(20, 420, "list trim");
+    connect(r, 0, m1, 0);
+    connect(m1, 0, m2, 0);
+    connect(m2, 0, o, 0);
+    connect(o, 0, t, 0);
+    connect(t, 0, 2, 0);
+    gui.send("nan 1e+30;");
+    gui.sync();
+    EXPECT_EQ(gui.items(w, id + "_outline").size(), 1u);
+}
+
+// Closed, the plotter draws nothing for any setting, and still takes them:
+// shown again, it has the names and the outline they set.
+TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
+{
+    PdGui gui;
+    std::string top = gui.open_patch("top");
+    std::size_t since = gui.canvas_events().size();
+    gui.obj("top", 10, 10, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    gui.send(sub + " editmode 1;pd-sub obj 10 10 quarn.plotter 50 50 0 0 -receive hid;");
+    gui.sync();
+    std::string id = newest_plotter(gui, sub);
+    ASSERT_FALSE(id.empty());
+    gui.send("pd-sub vis 0;");
+    gui.sync();
+    std::size_t mark = gui.mark();
+    gui.send("hid send s1;hid outline 1;hid outline 0;hid outline 1;hid latch 1;hid receive empty;"
+             "#" + id + " receive r2;#" + id + " send empty;");
+    gui.sync();
+    EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
+
+    since = gui.canvas_events().size();
+    gui.send("pd-sub vis 1;");
+    ASSERT_EQ(gui.wait_new_window(since), sub);
+    EXPECT_TRUE(gui.items(sub, id + "_in").empty());     // receive r2
+    EXPECT_EQ(gui.items(sub, id + "_out").size(), 1u);   // no send name
+    std::vector<std::string> frame = gui.items(sub, id + "_frame");
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(gui.outline(sub, frame[0]), "black");      // outline on
+}
