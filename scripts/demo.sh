@@ -1,11 +1,12 @@
 #!/bin/bash
 # Builds the plug-in and opens the demo patch in the real Pd. Without a
 # display it runs Pd and its GUI under an Xvfb of its own and saves a
-# screenshot of the patch window instead (path printed at the end).
+# screenshot of the patch window instead, as demo/demo.png (the picture the
+# README shows).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
-qplot_need $qplot_build_packages puredata-gui xvfb xauth x11-utils imagemagick
+qplot_need $qplot_build_packages puredata-gui puredata-doc xvfb xauth x11-utils imagemagick
 
 build="$top/build-demo"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQPLOT_TESTS=OFF >/dev/null
@@ -38,4 +39,5 @@ shot() {
   return $status
 }
 qplot_with_display shot
-echo "screenshot: $build/demo.png"
+cp "$build/demo.png" "$top/demo/demo.png"
+echo "screenshot: $top/demo/demo.png"

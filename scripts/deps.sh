@@ -19,7 +19,7 @@ qplot_need() {
 }
 
 qplot_build_packages="puredata-core puredata-dev cmake g++ make"
-qplot_test_packages="puredata-gui tcl8.6-dev tk8.6-dev libgtest-dev xvfb xauth binutils"
+qplot_test_packages="puredata-gui puredata-doc tcl8.6-dev tk8.6-dev libgtest-dev xvfb xauth binutils"
 
 # Runs "$@" with a display: the current one, or an Xvfb of our own.
 qplot_with_display() {

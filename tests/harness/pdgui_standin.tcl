@@ -52,7 +52,7 @@ proc ::pdtest::standin_package {name procs} {
 }
 ::pdtest::standin_package pd_menucommands {
     menu_openfile menu_send menu_send_float scheduleAction
-    menu_toggle_editmode menu_undo menu_redo
+    menu_toggle_editmode menu_undo menu_redo set_filenewdir
 }
 ::pdtest::standin_package pd_guiprefs {
     init update_recentfiles write_recentfiles write_loglevel
