@@ -42,9 +42,12 @@ void qplot_tcl_word(char *out, const char *text)
         return;
     }
     for (; *text; text++) {
-        if (*text == '\n') {
+        // The GUI reads its socket with Tcl's line-end translation, which
+        // turns a carriage return into a newline, and a backslash before a
+        // newline joins two words: both travel as escapes.
+        if (*text == '\n' || *text == '\r') {
             *out++ = '\\';
-            *out++ = 'n';
+            *out++ = *text == '\n' ? 'n' : 'r';
             continue;
         }
         if (needs_backslash(*text)) *out++ = '\\';

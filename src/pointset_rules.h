@@ -24,7 +24,8 @@ size_t qplot_tcl_word_size(const char *text);
 
 // Writes text as exactly one literal Tcl word, so that the GUI stores the
 // text itself and substitutes nothing: white space, backslash, $, brackets,
-// braces, ; and " get a backslash, a newline becomes \n, and the empty text
+// braces, ; and " get a backslash, a newline becomes \n, a carriage return
+// \r, and the empty text
 // becomes {}. out must hold qplot_tcl_word_size(text) bytes.
 void qplot_tcl_word(char *out, const char *text);
 

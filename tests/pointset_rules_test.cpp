@@ -98,6 +98,8 @@ TEST(IdentifierWords, TclReadsBackExactlyTheText)
         Tcl_UnsetVar(interp, "::d", TCL_GLOBAL_ONLY);
         // A newline inside a word would split the GUI's chunk of lines.
         EXPECT_EQ(word(t).find('\n'), std::string::npos);
+        // The GUI's socket turns a carriage return into a newline.
+        EXPECT_EQ(word(t).find('\r'), std::string::npos);
     }
     EXPECT_EQ(Tcl_GetVar(interp, "::ran", TCL_GLOBAL_ONLY), nullptr);
     Tcl_DeleteInterp(interp);
