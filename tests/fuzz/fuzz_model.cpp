@@ -1,0 +1,853 @@
+#include "fuzz_model.h"
+
+#include <tcl.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+namespace {
+
+const char* const colour_names[8] = {"black", "red", "green", "blue",
+                                     "yellow", "magenta", "cyan", "orange"};
+
+// Truncation toward zero with NaN as 0 and the ends of the int range for
+// anything beyond them.
+int trunc_int(double f)
+{
+    if (f != f) return 0;
+    if (f >= (double)INT_MAX) return INT_MAX;
+    if (f <= (double)INT_MIN) return INT_MIN;
+    return (int)f;
+}
+
+int colour_number(long n)
+{
+    if (n < -1) n = -1;
+    if (n > 6) n = 6;
+    return (int)n + 1;
+}
+
+// A size creation argument or dialog value: 10 for anything below 10 or
+// not a finite int.
+int arg_size(float f)
+{
+    if (!(f >= 10 && f < 2147483648.0)) return 10;
+    return (int)f;
+}
+
+std::string fmt_g(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+Rect normal(double x1, double y1, double x2, double y2)
+{
+    Rect r;
+    r.x1 = std::fmin(x1, x2);
+    r.x2 = std::fmax(x1, x2);
+    r.y1 = std::fmin(y1, y2);
+    r.y2 = std::fmax(y1, y2);
+    return r;
+}
+
+const char* const editing_selectors[] = {
+    "obj", "msg", "floatatom", "symbolatom", "text", "bng", "toggle", "numbox",
+    "vslider", "hslider", "vradio", "hradio", "vumeter", "mycnv", "selectall",
+};
+
+}  // namespace
+
+const std::map<std::string, std::string>& method_table(bool with_ok)
+{
+    static const std::map<std::string, std::string> base = {
+        {"outline", "F"},       {"latch", "F"},         {"send", "S"},
+        {"receive", "S"},       {"zoom", "c"},          {"_qplotsize", "FF"},
+        {"_mouserelease", ""},  {"setpoints", "s"},     {"setlabels", "s"},
+        {"setpoint", "sffFF"},  {"pointsizescale", "f"}, {"highlight", "g"},
+        {"pointsize", "sf"},    {"pointcolor", "sf"},   {"xrange", "ff"},
+        {"yrange", "ff"},       {"range", "ff"},        {"clear", ""},
+    };
+    static const std::map<std::string, std::string> full = [] {
+        auto m = base;
+        m["ok"] = "g";
+        return m;
+    }();
+    return with_ok ? full : base;
+}
+
+void Entry::set(const std::string& k, const std::string& v)
+{
+    for (auto& p : kv)
+        if (p.first == k) {
+            p.second = v;
+            return;
+        }
+    kv.emplace_back(k, v);
+}
+
+const std::string* Entry::get(const std::string& k) const
+{
+    for (auto& p : kv)
+        if (p.first == k) return &p.second;
+    return nullptr;
+}
+
+std::string Entry::text() const
+{
+    std::string s;
+    for (auto& p : kv) {
+        if (!s.empty()) s += ' ';
+        s += p.first + ' ' + p.second;
+    }
+    return s;
+}
+
+void Dict::set(const std::string& id, const std::string& k, const std::string& v)
+{
+    exists = true;
+    auto it = map.find(id);
+    if (it == map.end()) {
+        order.push_back(id);
+        it = map.emplace(id, Entry()).first;
+    }
+    it->second.set(k, v);
+}
+
+void Dict::unset()
+{
+    exists = false;
+    order.clear();
+    map.clear();
+}
+
+void View::clear()
+{
+    frame.present = false;
+    ovals.clear();
+    in.clear();
+    out.present = false;
+    outline.present = false;
+}
+
+Model::Model()
+{
+    tcl_ = Tcl_CreateInterp();
+}
+
+Model::~Model()
+{
+    if (tcl_) Tcl_DeleteInterp(tcl_);
+}
+
+std::string Model::fmt_f(double v)
+{
+    char b[512];
+    std::snprintf(b, sizeof b, "%f", v);
+    return b;
+}
+
+// The GUI computes highlighted sizes itself; so does the model, with Tcl.
+std::string Model::tcl_expr(const std::string& value, const char* op)
+{
+    Tcl_SetVar(tcl_, "v", value.c_str(), TCL_GLOBAL_ONLY);
+    std::string script = std::string("expr {$v ") + op + "}";
+    if (Tcl_Eval(tcl_, script.c_str()) != TCL_OK) {
+        gui_error_expected = true;
+        return value;
+    }
+    return Tcl_GetStringResult(tcl_);
+}
+
+std::string Model::atom_text(const Atom& a) const
+{
+    if (a.kind == Atom::Symbol) return a.text;
+    return fmt_g(static_cast<double>(a.value()));
+}
+
+std::string Model::realize(const std::string& s) const
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '0') {
+            out += dollar_zero;
+            i++;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void Model::error(const std::string& text)
+{
+    // pd_error formats into a buffer of 999 bytes
+    out += "error: " + text.substr(0, 998) + "\n";
+}
+
+void Model::post(const std::string& text) { out += text + "\n"; }
+
+bool Model::hit(int x, int y) const
+{
+    int l = left(), t = top();
+    return x >= l && x <= l + p.width * p.zoom && y >= t && y <= t + p.height * p.zoom;
+}
+
+// --- drawing -------------------------------------------------------------
+
+void Model::redraw()
+{
+    if (!visible()) return;
+    drawplot();
+    view.release_bound = true;
+    draw_io_let();
+}
+
+void Model::vis()
+{
+    drawplot();
+    view.release_bound = true;
+    if (p.edit && !p.outline) outline_rect("black");
+    draw_io_let();
+}
+
+void Model::drawplot()
+{
+    int z = p.zoom, l = left(), t = top(), w = p.width * z, h = p.height * z;
+    view.frame.present = true;
+    view.frame.r = normal(l, t, l + w, t + h);
+    view.frame.colour = p.outline ? "black" : "white";
+    view.frame.width = z;
+    view.frame.seq = ++seq_;
+    view.ovals.clear();
+    if (dict.exists) {
+        double xmin = std::strtod(fmt_f(p.xmin).c_str(), nullptr);
+        double xspan = std::strtod(fmt_f(p.xspan).c_str(), nullptr);
+        double ymin = std::strtod(fmt_f(p.ymin).c_str(), nullptr);
+        double yspan = std::strtod(fmt_f(p.yspan).c_str(), nullptr);
+        double scale = std::strtod(fmt_f(p.scale).c_str(), nullptr);
+        for (const std::string& id : dict.order) {
+            const Entry& e = dict.map.at(id);
+            const std::string *sx = e.get("x"), *sy = e.get("y"), *ss = e.get("size"),
+                              *sc = e.get("class");
+            if (!sx || !sy || !ss || !sc) continue;
+            double x = std::strtod(sx->c_str(), nullptr), y = std::strtod(sy->c_str(), nullptr),
+                   size = std::strtod(ss->c_str(), nullptr);
+            if (std::isnan(x) || std::isnan(y) || std::isnan(size)) continue;
+            double scx = (x - xmin) / xspan, scy = (y - ymin) / yspan,
+                   half = scale * size * 0.5;
+            if (std::isnan(scx) || std::isnan(scy) || std::isnan(half)) continue;
+            if (!(scx >= 0 && scx <= 1 && scy >= 0 && scy <= 1)) continue;
+            double xp = l + scx * w, yp = t + (1 - scy) * h;
+            Item o;
+            o.present = true;
+            o.r = normal(xp - half, yp - half, xp + half, yp + half);
+            o.colour = *sc;
+            o.seq = ++seq_;
+            view.ovals.push_back(o);
+        }
+    }
+}
+
+void Model::erase() { view.clear(); }
+
+void Model::draw_io_let()
+{
+    int z = p.zoom, l = left(), t = top();
+    int r = l + p.width * z, b = t + p.height * z;
+    view.in.clear();
+    if (p.edit && p.rcv.empty()) {
+        Item a, c;
+        a.present = c.present = true;
+        a.r = normal(l, t, l + 7 * z, t + 3 * z);
+        a.colour = "black";
+        a.seq = ++seq_;
+        c.r = normal(r, t, r - 7 * z, t + 3 * z);
+        c.colour = "black";
+        c.seq = ++seq_;
+        view.in = {a, c};
+    }
+    view.out.present = false;
+    if (p.edit && p.snd.empty()) {
+        view.out.present = true;
+        view.out.r = normal(l, b, l + 7 * z, b - 3 * z);
+        view.out.colour = "black";
+        view.out.seq = ++seq_;
+    }
+}
+
+void Model::outline_rect(const std::string& colour)
+{
+    int z = p.zoom, l = left(), t = top();
+    view.outline.present = true;
+    view.outline.r = normal(l, t, l + p.width * z, t + p.height * z);
+    view.outline.colour = colour;
+    view.outline.width = z;
+    view.outline.seq = ++seq_;
+}
+
+void Model::delete_outline() { view.outline.present = false; }
+
+void Model::draw_outline()
+{
+    if (p.outline)
+        outline_rect(p.selected ? "blue" : "black");
+    else if (!p.edit)
+        delete_outline();
+}
+
+void Model::select(int state)
+{
+    p.selected = state ? 1 : 0;
+    if (!visible()) return;
+    if (state)
+        outline_rect("blue");
+    else if (p.edit || p.outline)
+        outline_rect("black");
+    else
+        delete_outline();
+}
+
+void Model::zoom_method(float f)
+{
+    int z = trunc_int(f);
+    p.zoom = z < 1 || z == INT_MAX ? 1 : z;
+    if (visible()) draw_io_let();
+}
+
+// --- messages to the plotter ---------------------------------------------
+
+void Model::message(const std::string& sel, const std::vector<Atom>& args, bool right)
+{
+    if (right && sel != "setlabels") {
+        error("inlet: expected 'setlabels' but got '" + sel + "'");
+        return;
+    }
+    const auto& table = method_table(ok_enabled);
+    auto it = table.find(sel);
+    if (it == table.end()) {
+        error("quarn.plotter: no method for '" + sel + "'");
+        return;
+    }
+    const std::string& types = it->second;
+    std::vector<float> f;
+    std::vector<std::string> s;
+    if (types != "g") {
+        std::size_t i = 0;
+        for (char t : types) {
+            bool have = i < args.size();
+            switch (t) {
+            case 'f':
+            case 'F':
+                if (!have) {
+                    if (t == 'f') return error("bad arguments for message '" + sel +
+                                               "' to object 'quarn.plotter'");
+                    f.push_back(0);
+                } else if (args[i].is_float()) {
+                    f.push_back(args[i++].value());
+                } else {
+                    return error("bad arguments for message '" + sel + "' to object 'quarn.plotter'");
+                }
+                break;
+            case 's':
+            case 'S':
+                if (!have) {
+                    if (t == 's') return error("bad arguments for message '" + sel +
+                                               "' to object 'quarn.plotter'");
+                    s.push_back("");
+                } else if (args[i].kind == Atom::Symbol) {
+                    s.push_back(args[i++].text);
+                } else {
+                    return error("bad arguments for message '" + sel + "' to object 'quarn.plotter'");
+                }
+                break;
+            default:
+                return error("bad arguments for message '" + sel + "' to object 'quarn.plotter'");
+            }
+        }
+    }
+    if (sel == "setpoints") {
+        setpoints(s[0]);
+    } else if (sel == "setlabels") {
+        setlabels(s[0]);
+    } else if (sel == "setpoint") {
+        setpoint(s[0], f[0], f[1], f[2], f[3]);
+    } else if (sel == "pointsize") {
+        dict.set(s[0], "size", fmt_f(f[0] > 1 ? f[0] : 1.0f));
+        redraw();
+    } else if (sel == "pointcolor") {
+        dict.set(s[0], "class", colour_names[colour_number(trunc_int(f[0]))]);
+        redraw();
+    } else if (sel == "pointsizescale") {
+        p.scale = f[0] > 1 ? f[0] : 1.0f;
+        redraw();
+    } else if (sel == "highlight") {
+        highlight(args);
+    } else if (sel == "clear") {
+        dict.unset();
+        hl_exists = false;
+        hl.clear();
+        redraw();
+    } else if (sel == "xrange" || sel == "yrange" || sel == "range") {
+        volatile float d = f[1] - f[0];
+        float span = d == 0 ? 1.0f : static_cast<float>(d);
+        if (sel != "yrange") {
+            p.xmin = f[0];
+            p.xspan = span;
+        }
+        if (sel != "xrange") {
+            p.ymin = f[0];
+            p.yspan = span;
+        }
+        redraw();
+    } else if (sel == "send") {
+        send(s[0]);
+    } else if (sel == "receive") {
+        receive(s[0]);
+    } else if (sel == "outline") {
+        outline_msg(f[0]);
+    } else if (sel == "latch") {
+        p.latch = f[0] != 0;
+    } else if (sel == "_mouserelease") {
+    } else if (sel == "_qplotsize") {
+        size_callback(f[0], f[1]);
+    } else if (sel == "ok") {
+        ok(args);
+    }
+}
+
+// The rows a text's atoms hold, counted by position; an identifier is a
+// number or a symbol.
+static bool rows_ok(const std::vector<Atom>& v, std::size_t len)
+{
+    auto ident = [](const Atom& a) { return a.is_float() || a.kind == Atom::Symbol; };
+    if (v.size() % len) return false;
+    for (std::size_t i = 0; i < v.size(); i += len) {
+        if (!ident(v[i])) return false;
+        if (len == 4) {
+            if (!v[i + 1].is_float() || !v[i + 2].is_float() ||
+                v[i + 3].kind != Atom::Semi)
+                return false;
+        } else {
+            if (!ident(v[i + 1]) || v[i + 2].kind != Atom::Semi) return false;
+        }
+    }
+    return true;
+}
+
+void Model::setpoints(const std::string& name)
+{
+    int t = name == "fz_pts" ? 0 : name == "fz_lab" ? 1 : -1;
+    if (t < 0) return error("[quarn.plotter]: setpoints: no text object named " + name);
+    const std::vector<Atom>& v = texts[t];
+    if (!v.empty() && !rows_ok(v, 4)) return error("[quarn.plotter]: wrong format of text for setpoints");
+    dict.unset();
+    std::string size = fmt_f(p.scale);
+    for (std::size_t i = 0; i < v.size(); i += 4) {
+        std::string id = atom_text(v[i]);
+        dict.set(id, "x", fmt_f(v[i + 1].value()));
+        dict.set(id, "y", fmt_f(v[i + 2].value()));
+        dict.set(id, "size", size);
+        dict.set(id, "class", "black");
+    }
+    redraw();
+}
+
+void Model::setlabels(const std::string& name)
+{
+    int t = name == "fz_pts" ? 0 : name == "fz_lab" ? 1 : -1;
+    if (t < 0) return error("[quarn.plotter]: setlabels: no text object named " + name);
+    const std::vector<Atom>& v = texts[t];
+    if (!v.empty() && !rows_ok(v, 3)) return error("[quarn.plotter]: wrong format of text for setlabels");
+    for (std::size_t i = 0; i < v.size(); i += 3) {
+        const Atom& l = v[i + 1];
+        long n = l.is_float() ? trunc_int(l.value()) : std::strtol(l.text.c_str(), nullptr, 10);
+        dict.set(atom_text(v[i]), "class", colour_names[colour_number(n)]);
+    }
+    redraw();
+}
+
+void Model::setpoint(const std::string& id, float x, float y, float size, float colour)
+{
+    dict.set(id, "x", fmt_f(x));
+    dict.set(id, "y", fmt_f(y));
+    if (size == 0) {
+        dict.set(id, "size", fmt_f(p.scale));
+        dict.set(id, "class", "black");
+    } else {
+        int whole = trunc_int(size);
+        dict.set(id, "size", fmt_f(whole < 1 ? 1 : whole));
+        dict.set(id, "class", colour_names[colour_number(trunc_int(colour))]);
+    }
+    redraw();
+}
+
+void Model::highlight(const std::vector<Atom>& args)
+{
+    if (hl_exists) {
+        for (const std::string& item : hl) {
+            if (!dict.exists) continue;
+            auto it = dict.map.find(item);
+            if (it == dict.map.end() || !it->second.get("size")) continue;
+            it->second.set("size", tcl_expr(*it->second.get("size"), "/ 3"));
+        }
+        hl.clear();
+        hl_exists = false;
+    }
+    for (const Atom& a : args)
+        if (a.kind != Atom::Symbol) return error("[quarn.plotter]: highlight takes identifiers as symbols");
+    for (const Atom& a : args) {
+        if (!dict.exists) continue;
+        auto it = dict.map.find(a.text);
+        if (it == dict.map.end() || !it->second.get("size")) continue;
+        hl.push_back(a.text);
+        hl_exists = true;
+        it->second.set("size", tcl_expr(*it->second.get("size"), "* 3"));
+    }
+    redraw();
+}
+
+void Model::send(const std::string& s)
+{
+    if (s.empty()) return;
+    std::string n = s == "empty" ? "" : realize(s);
+    if (n == p.snd) return;
+    p.snd = n;
+    p.snd_raw = s;
+    if (!p.edit || !visible()) return;
+    if (p.snd.empty())
+        draw_io_let();
+    else
+        view.out.present = false;
+}
+
+void Model::receive(const std::string& s)
+{
+    if (s.empty()) return;
+    std::string n = s == "empty" ? "" : realize(s);
+    if (n == p.rcv) return;
+    p.rcv = n;
+    p.rcv_raw = s;
+    if (!p.edit || !visible()) return;
+    if (!n.empty())
+        view.in.clear();
+    else
+        draw_io_let();
+}
+
+void Model::outline_msg(float f)
+{
+    int v = f != 0;
+    if (v == p.outline) return;
+    p.outline = v;
+    if (visible()) draw_outline();
+}
+
+void Model::ok(const std::vector<Atom>& args)
+{
+    auto fl = [&](std::size_t i) { return i < args.size() && args[i].is_float() ? args[i].value() : 0.0f; };
+    auto sy = [&](std::size_t i) {
+        return i < args.size() && args[i].kind == Atom::Symbol ? args[i].text : std::string();
+    };
+    p.width = arg_size(fl(0));
+    p.height = arg_size(fl(1));
+    outline_msg(fl(2));
+    p.latch = fl(3) != 0;
+    send(sy(4));
+    receive(sy(5));
+    if (visible()) {
+        erase();
+        redraw();
+    }
+}
+
+void Model::size_callback(float w, float h)
+{
+    post("callback");
+    if (static_cast<float>(p.width) != w || static_cast<float>(p.height) != h) return error("strange size");
+    if (!visible()) return;
+    post("visible");
+    post("----callback");
+    drawplot();
+    post("----called-back");
+    if (p.edit || p.outline) outline_msg(1);
+}
+
+void Model::output()
+{
+    volatile float fx = static_cast<float>(p.cx) / static_cast<float>(p.width) * p.xspan + p.xmin;
+    volatile float fy = static_cast<float>(p.cy) / static_cast<float>(p.height) * p.yspan + p.ymin;
+    std::string pair = fmt_g(fx) + " " + fmt_g(fy);
+    out += "fz_out: " + pair + "\n";
+    if (p.snd == "fz_sa") out += "fz_sa: " + pair + "\n";
+    if (p.snd == "fz_sb") out += "fz_sb: " + pair + "\n";
+    if (!dollar_zero.empty() && p.snd == dollar_zero + "-fz_s") out += "fz_sd: " + pair + "\n";
+}
+
+// --- the editor ------------------------------------------------------------
+
+void Model::enter_editing()
+{
+    if (!visible()) return;
+    if (!p.outline) outline_rect("black");
+    draw_io_let();
+}
+
+void Model::leave_editing()
+{
+    if (!visible()) return;
+    if (!p.outline) delete_outline();
+    view.in.clear();
+    view.out.present = false;
+}
+
+void Model::proxy(const std::string& sel, const std::vector<Atom>& args)
+{
+    if (!exists) return;
+    if (sel == "editmode") {
+        if (args.empty() || !args[0].is_float()) return;
+        int v = trunc_int(args[0].value());
+        if (v == p.edit) return;
+        p.edit = v;
+        if (v)
+            enter_editing();
+        else
+            leave_editing();
+        return;
+    }
+    for (int i = 0; i < 15; i++) {
+        if (sel != editing_selectors[i]) continue;
+        if (i < 5 && args.size() >= 2) return;
+        if (p.edit == 1) return;
+        p.edit = 1;
+        enter_editing();
+        return;
+    }
+}
+
+static unsigned host_unsigned(float f)
+{
+    // (unsigned int) of a float, as the host's compiler does it on x86-64
+    return static_cast<unsigned>(static_cast<long long>(f));
+}
+
+void Model::canvas_editmode(float f)
+{
+    unsigned u = host_unsigned(f);
+    if (static_cast<unsigned>(canvas_edit) == u) return;
+    canvas_edit = u & 1;
+    if (!canvas_edit && window_open) {
+        if (p.selected && exists) select(0);
+        others_selected = false;
+    }
+}
+
+void Model::canvas_selectall()
+{
+    if (!window_open) return;
+    if (!canvas_edit) canvas_edit = 1;
+    if (p.selected && others_selected) {
+        select(0);
+        others_selected = false;
+    } else {
+        if (!p.selected) select(1);
+        others_selected = true;
+    }
+}
+
+void Model::canvas_name_message(const std::string& sel, const std::vector<Atom>& args)
+{
+    auto canvas = [&] {
+        if (!window_open) return;
+        if (sel == "editmode") {
+            canvas_editmode(args.empty() ? 0.0f : args[0].value());
+        } else if (sel == "selectall") {
+            canvas_selectall();
+        } else if (sel == "zoom") {
+            patch_message("zoom", args);
+        }
+    };
+    if (proxy_first) {
+        proxy(sel, args);
+        canvas();
+    } else {
+        canvas();
+        proxy(sel, args);
+    }
+}
+
+void Model::patch_message(const std::string& sel, const std::vector<Atom>& args)
+{
+    if (sel == "editmode") {
+        float f = args.empty() ? 0.0f : args[0].value();
+        unsigned u = host_unsigned(f);
+        if (static_cast<unsigned>(canvas_edit) == u) return;
+        canvas_edit = u & 1;
+        if (!canvas_edit && window_open) {
+            if (p.selected) select(0);
+            others_selected = false;
+        }
+    } else if (sel == "zoom") {
+        float z = args.empty() ? 0.0f : args[0].value();
+        if (z == canvas_zoom || !(z == 1 || z == 2)) return;
+        zoom_method(z);
+        canvas_zoom = static_cast<int>(z);
+        if (window_open) {
+            view.clear();
+            vis();
+            if (p.selected) select(1);
+        }
+    }
+}
+
+void Model::mouse_down(int x, int y)
+{
+    if (!window_open) return;
+    if (canvas_edit) {
+        if (hit(x, y)) {
+            if (!p.selected) {
+                others_selected = false;
+                select(1);
+            }
+        } else {
+            if (p.selected) select(0);
+            others_selected = false;
+        }
+        return;
+    }
+    if (!hit(x, y)) return;
+    int l = left(), t = top();
+    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
+    p.cx = clamp((x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+    output();
+    grabbing = true;
+    grab_x = x;
+    grab_y = y;
+}
+
+void Model::mouse_motion(int x, int y)
+{
+    if (!window_open || canvas_edit) return;
+    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
+    if (grabbing) {
+        float dx = static_cast<float>(x - grab_x), dy = static_cast<float>(y - grab_y);
+        grab_x = x;
+        grab_y = y;
+        float z = static_cast<float>(p.zoom);
+        p.cx = clamp((long long)p.cx + trunc_int(dx / z), p.width);
+        p.cy = clamp((long long)p.cy - trunc_int(dy / z), p.height);
+        output();
+        return;
+    }
+    if (!hit(x, y)) return;
+    int l = left(), t = top();
+    p.cx = clamp((x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+}
+
+void Model::mouse_up(int, int) { grabbing = false; }
+
+void Model::key_arrow(const std::string& key, int shift)
+{
+    if (!window_open || !canvas_edit || !p.selected) return;
+    int d = shift ? 10 : 1, dx = 0, dy = 0;
+    if (key == "Up") dy = -d;
+    if (key == "Down") dy = d;
+    if (key == "Left") dx = -d;
+    if (key == "Right") dx = d;
+    p.xpix += dx;
+    p.ypix += dy;
+    if (!visible()) return;
+    double mx = dx * p.zoom, my = dy * p.zoom;
+    auto shift_item = [&](Item& it) {
+        it.r.x1 += mx;
+        it.r.x2 += mx;
+        it.r.y1 += my;
+        it.r.y2 += my;
+    };
+    if (view.outline.present) shift_item(view.outline);
+    if (view.frame.present) shift_item(view.frame);
+    for (Item& o : view.ovals) shift_item(o);
+    if (p.rcv.empty())
+        for (Item& i : view.in) shift_item(i);
+    if (p.snd.empty() && view.out.present) shift_item(view.out);
+}
+
+void Model::click_empty()
+{
+    if (!window_open) return;
+    if (canvas_edit) {
+        if (p.selected) select(0);
+        others_selected = false;
+    }
+}
+
+void Model::cut()
+{
+    // the box is selected alone, in edit mode, shown
+    erase();
+    view.release_bound = false;
+    dict.unset();
+    hl.clear();
+    hl_exists = false;
+    exists = false;
+    grabbing = false;
+}
+
+void Model::create(const std::vector<Atom>& args, int x, int y)
+{
+    p = Plotter();
+    std::size_t i = 0;
+    for (; i < args.size() && i < 4 && args[i].is_float(); i++) {
+        float f = args[i].value();
+        if (i == 0) p.width = arg_size(f);
+        if (i == 1) p.height = arg_size(f);
+        if (i == 2) p.outline = f != 0;
+        if (i == 3) p.latch = f != 0;
+    }
+    if (i == 4)
+        for (int n = 0; n < 2 && i < args.size(); n++, i++) {
+            std::string name = args[i].text == "empty" ? "" : args[i].text;
+            (n == 0 ? p.snd : p.rcv) = name;
+        }
+    for (; i + 1 < args.size(); i += 2) {
+        std::string name = args[i + 1].text == "empty" ? "" : args[i + 1].text;
+        if (args[i].text == "-send") p.snd = name;
+        if (args[i].text == "-receive") p.rcv = name;
+    }
+    p.xpix = x;
+    p.ypix = y;
+    p.edit = canvas_edit;
+    p.zoom = canvas_zoom;
+    exists = true;
+    proxy_first = true;
+    view.clear();
+    if (window_open) vis();
+}
+
+void Model::close_window()
+{
+    if (!window_open) return;
+    if (p.selected) select(0);
+    others_selected = false;
+    view.clear();
+    view.release_bound = false;
+    window_open = false;
+    grabbing = false;
+}
+
+void Model::open_window()
+{
+    if (window_open) return;
+    window_open = true;
+    proxy_first = false;
+    vis();
+}
+
+}  // namespace fuzz

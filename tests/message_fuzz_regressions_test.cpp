@@ -1,0 +1,41 @@
+// Short sequences the message fuzzer once failed on, replayed as they are
+// and checked step by step against the model.
+#include "fuzz_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace fuzz;
+
+namespace {
+
+Atom N(const std::string& w) { return Atom::num(w); }
+Atom S(const std::string& t) { return Atom::sym(t); }
+
+void expect_clean(const std::vector<Step>& steps)
+{
+    Options o;
+    Outcome r = replay(steps, o);
+    EXPECT_FALSE(r.mismatch) << describe(r);
+    EXPECT_EQ(r.tcl_errors, 0u);
+    EXPECT_EQ(r.sanitizer_reports, 0u);
+}
+
+}  // namespace
+
+// A carriage return in an identifier reached the GUI as a line end and cut
+// the identifier there; every message that names the point, and a text
+// that holds it, keeps it whole.
+TEST(FuzzRegressions, CarriageReturnInAnIdentifier)
+{
+    expect_clean({
+        {Op::Msg, "setpoint", {S("cr\rhere"), N("6"), N("0.669")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "setpoint", {S("\r"), N("0.5"), N("0.5")}, 2, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "pointcolor", {S("cr\rhere"), N("3")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "highlight", {S("\r"), S("cr\rhere")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::LoadText, "", {}, 0, 0, {S("a\r\rb"), N("0.25"), N("0.75"), Atom::semi()}, 0, 0, 0, 0, {}},
+        {Op::Msg, "setpoints", {S("fz_pts")}, 0, 0, {}, 0, 0, 0, 0, {}},
+    });
+}
