@@ -49,5 +49,7 @@ TEST(MessageFuzz, EditingFromFixedSeeds)
 {
     Options o = suite_options();
     o.editor_weight = 2.5;
-    run_seeds({11, 12, 13}, 400, o);
+    run_seeds({11, 12}, 400, o);
+    o.big_at = 150;
+    run_seeds({13}, 400, o);
 }

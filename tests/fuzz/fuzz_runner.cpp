@@ -489,6 +489,10 @@ void Session::begin()
 
 void Session::run(const Step& s)
 {
+    static const char* const ops[] = {"messages", "text loads", "presses", "hovers",
+                                      "editor messages", "patch messages", "moves",
+                                      "re-creations", "window changes", "patching beside"};
+    cov_[std::string("steps: ") + ops[static_cast<int>(s.op)]]++;
     switch (s.op) {
     case Op::Msg: to_plotter(s); break;
     case Op::LoadText: load_text(s); break;
@@ -511,8 +515,34 @@ void Session::run(const Step& s)
     steps_++;
 }
 
+static void count_lines(std::map<std::string, long>& cov, const std::string& out)
+{
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 8, "fz_out: ") == 0) cov["outlet outputs"]++;
+        else if (line.compare(0, 3, "fz_") == 0) cov["send name outputs"]++;
+        else if (line.compare(0, 7, "error: ") == 0) cov["console errors"]++;
+        else cov["other console lines"]++;
+    }
+}
+
 std::string Session::check()
 {
+    count_lines(cov_, m_.out);
+    const View& v = m_.view;
+    cov_["checks"]++;
+    if (!m_.window_open) cov_["checks with the window closed"]++;
+    if (m_.canvas_edit) cov_["checks in edit mode"]++;
+    if (m_.p.selected) cov_["checks with the box selected"]++;
+    if (!v.ovals.empty()) cov_["checks with ovals drawn"]++;
+    if (v.ovals.size() > 1000) cov_["checks with over 1000 ovals"]++;
+    if (!v.in.empty() || v.out.present) cov_["checks with nubs"]++;
+    if (v.outline.present) cov_["checks with an outline"]++;
+    if (m_.hl_exists) cov_["checks with a highlight"]++;
+    if (m_.p.zoom == 2) cov_["checks at zoom 2"]++;
+    if (!m_.p.rcv.empty()) cov_["checks with a receive name"]++;
+    if (!m_.p.snd.empty()) cov_["checks with a send name"]++;
     static const bool profile = std::getenv("QPLOT_FUZZ_PROFILE") != nullptr;
     double t0 = now_s();
     gui_->sync();
@@ -799,6 +829,7 @@ static Outcome run(std::uint64_t seed, const std::vector<Step>* steps, std::size
         s.begin();
     }
     res.messages = s.messages();
+    res.coverage = s.coverage();
     res.tcl_errors = s.tcl_errors();
     res.sanitizer_reports = s.sanitizer_reports();
     res.pd_died = !s.gui().pd_running();

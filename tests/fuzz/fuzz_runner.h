@@ -7,6 +7,7 @@
 #include "plotter_testing.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Outcome {
     std::size_t sanitizer_reports = 0;
     bool pd_died = false;
     std::vector<Step> sequence;  // what ran, up to the failing step
+    std::map<std::string, long> coverage;  // how often each kind of thing was checked
 };
 
 class Session {
@@ -45,6 +47,7 @@ public:
     Model& model() { return m_; }
     std::size_t tcl_errors() const { return gui_->tcl_errors().size(); }
     std::size_t sanitizer_reports() const;
+    const std::map<std::string, long>& coverage() const { return cov_; }
 
 private:
     void setup();
@@ -85,6 +88,7 @@ private:
     int steps_ = 0;
     int checks_ = 0;
     int files_ = 0;
+    std::map<std::string, long> cov_;
 };
 
 // Runs count steps from the seed in a fresh pd; stops at the first

@@ -260,6 +260,7 @@ std::string Generator::send_name()
     static const char* const names[] = {"fz_sa", "fz_sb", "$0-fz_s", "nobody", "empty",
                                         "s[x]", "s{", "s}", "s\"", "s$x", "s a", "s;b", "sü"};
     if (chance(0.03)) return "s" + long_text(900, 'S');
+    if (chance(0.3)) return "empty";
     return names[pick(sizeof(names) / sizeof(*names))];
 }
 
@@ -268,6 +269,7 @@ std::string Generator::receive_name()
     static const char* const names[] = {"fz_ra", "fz_rb", "$0-fz_r", "empty", "r[x]", "r{",
                                         "r}", "r\"", "r$x", "r a", "r;b", "rü"};
     if (chance(0.03)) return "r" + long_text(pick(2) ? 900 : 2000, 'R');
+    if (chance(0.3)) return "empty";
     return names[pick(sizeof(names) / sizeof(*names))];
 }
 
@@ -382,6 +384,20 @@ std::vector<Atom> Generator::label_rows()
 
 Step Generator::next()
 {
+    int k = count_++;
+    if (opt_.big_at >= 0 && k >= opt_.big_at && k <= opt_.big_at + 12) {
+        Step s;
+        if (k == opt_.big_at) {
+            s.op = Op::LoadText;
+            s.big = opt_.big_rows;
+            return s;
+        }
+        if (k == opt_.big_at + 1 || k == opt_.big_at + 12) {
+            s.sel = k == opt_.big_at + 1 ? "setpoints" : "clear";
+            if (k == opt_.big_at + 1) s.args = {Atom::sym("fz_pts")};
+            return s;
+        }
+    }
     if (chance(0.12 * opt_.editor_weight)) return editing();
     return message();
 }
@@ -506,12 +522,12 @@ Step Generator::editing()
         s.y = pick(140) - 20;
     } else if (k < 56) {
         s.op = Op::Editor;
-        static const char* const modes[] = {"0", "1", "1", "0", "2", "-1", "0.9", "3"};
-        int m = pick(10);
-        if (m < 8) {
+        static const char* const modes[] = {"0", "1", "1", "0", "2", "-1", "0.9", "3", "0", "0"};
+        int m = pick(12);
+        if (m < 10) {
             s.sel = "editmode";
             s.args = {Atom::num(modes[m])};
-        } else if (m == 8) {
+        } else if (m == 10) {
             s.sel = "selectall";
         } else {
             s.sel = "zoom";
@@ -550,7 +566,7 @@ Step Generator::editing()
         }
     } else if (k < 92) {
         s.op = Op::Window;
-        s.n = pick(2);
+        s.n = chance(0.7);  // opening an open window does nothing: it stays open longer
     } else {
         s.op = Op::DynObj;
         s.sel = pick(2) ? "obj" : "msg";

@@ -72,6 +72,7 @@ struct Options {
     double big_chance = 0.0005;
     double editor_weight = 1.0;  // editing, windows and patching, against messages
     std::size_t batch = 4;       // steps between two checks
+    int big_at = -1;             // this step loads the huge text, reads it and later clears
 };
 
 class Generator {
@@ -97,6 +98,7 @@ private:
 
     std::mt19937_64 rng_;
     Options opt_;
+    int count_ = 0;
 };
 
 std::string long_text(std::size_t n, char seed);

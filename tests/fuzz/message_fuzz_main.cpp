@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 using namespace fuzz;
@@ -42,6 +43,7 @@ TEST(MessageFuzz, LongRun)
     o.editor_weight = 1.0;
     double end = now_s() + seconds;
     std::size_t messages = 0, steps = 0, mismatches = 0, tcl = 0, san = 0, seeds = 0;
+    std::map<std::string, long> coverage;
     std::uint64_t seed = seed_given ? first_seed : static_cast<std::uint64_t>(std::time(nullptr));
     std::printf("message fuzzer: seeds from %llu, %zu steps each, up to %zu messages or %.0f s%s\n",
                 static_cast<unsigned long long>(seed), per_seed, max_messages, seconds,
@@ -53,6 +55,7 @@ TEST(MessageFuzz, LongRun)
         steps += r.steps;
         tcl += r.tcl_errors;
         san += r.sanitizer_reports;
+        for (const auto& c : r.coverage) coverage[c.first] += c.second;
         std::printf("seed %llu: %zu steps, %zu messages, %s, %zu Tcl errors, %zu sanitizer reports\n",
                     static_cast<unsigned long long>(seed), r.steps, r.messages,
                     r.mismatch ? "MISMATCH" : "no mismatch", r.tcl_errors, r.sanitizer_reports);
@@ -71,6 +74,8 @@ TEST(MessageFuzz, LongRun)
         }
         seed++;
     }
+    std::printf("covered:\n");
+    for (const auto& c : coverage) std::printf("  %-32s %ld\n", c.first.c_str(), c.second);
     std::printf("summary: %zu seeds, %zu steps, %zu messages, %zu model mismatches, %zu Tcl errors, "
                 "%zu sanitizer reports\n",
                 seeds, steps, messages, mismatches, tcl, san);
