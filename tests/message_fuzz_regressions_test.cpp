@@ -13,6 +13,10 @@ namespace {
 
 Atom N(const std::string& w) { return Atom::num(w); }
 Atom S(const std::string& t) { return Atom::sym(t); }
+[[maybe_unused]] Atom P(const std::string& a, const std::string& b, const std::string& c)
+{
+    return Atom::product(a, b, c);
+}
 
 void expect_clean(const std::vector<Step>& steps)
 {

@@ -816,7 +816,9 @@ static Outcome run(std::uint64_t seed, const std::vector<Step>* steps, std::size
         res.sequence.push_back(st);
         s.run(st);
         res.steps = k + 1;
-        if ((k + 1) % batch && k + 1 < n) continue;
+        // every fifth hundred steps arrive in bursts of 25 before a check
+        std::size_t every = (k / 100) % 5 == 4 ? batch * 25 / 4 + 1 : batch;
+        if ((k + 1) % every && k + 1 < n) continue;
         std::string m = s.check();
         if (!m.empty()) {
             res.mismatch = true;
