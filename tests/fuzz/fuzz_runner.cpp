@@ -494,7 +494,18 @@ void Session::run(const Step& s)
                                       "re-creations", "window changes", "patching beside"};
     cov_[std::string("steps: ") + ops[static_cast<int>(s.op)]]++;
     switch (s.op) {
-    case Op::Msg: to_plotter(s); break;
+    case Op::Msg:
+        if (s.sel == "_qplotsize") {
+            Step t = s;
+            for (Atom& a : t.args) {
+                if (a.kind == Atom::Symbol && a.text == "@width") a = Atom::num(std::to_string(m_.p.width));
+                if (a.kind == Atom::Symbol && a.text == "@height") a = Atom::num(std::to_string(m_.p.height));
+            }
+            to_plotter(t);
+            break;
+        }
+        to_plotter(s);
+        break;
     case Op::LoadText: load_text(s); break;
     case Op::Press: press(s); break;
     case Op::Hover: hover(s); break;

@@ -476,7 +476,11 @@ Step Generator::message()
         s.sel = "_mouserelease";
     } else if (k < 194) {
         s.sel = "_qplotsize";
-        if (chance(0.7)) s.args = {small_int(), small_int()};
+        // "@width" and "@height" stand for the box's size when the step runs
+        if (chance(0.5))
+            s.args = {Atom::sym("@width"), Atom::sym(chance(0.8) ? "@height" : "@width")};
+        else if (chance(0.7))
+            s.args = {small_int(), small_int()};
     } else if (k < 210) {
         // messages the object refuses: wrong types, missing arguments,
         // unknown selectors, and the method only the host may call
