@@ -15,6 +15,8 @@ qplot_need $qplot_build_packages $qplot_test_packages $qplot_host_packages
 . "$top/scripts/hosts.sh"
 
 jobs=$(nproc)
+# the host tests mostly wait for pd and the GUI: twice as many as cores
+test_jobs=$((2 * jobs))
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j "$jobs"
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQPLOT_SANITIZE=ON \
@@ -54,7 +56,7 @@ suite() {
   if (cd "$top/build" &&
       env QPLOT_PD="$pd" QPLOT_GUIDIR="$guidir" QPLOT_HOST_VERSION="$version" \
         QPLOT_HOST_FLOATSIZE="$floatsize" "${vars[@]}" \
-        ctest -j "$jobs" --output-on-failure --timeout 120 "$@"); then
+        ctest -j "$test_jobs" --output-on-failure --timeout 120 "$@"); then
     summary+=("passed  $title")
   else
     summary+=("FAILED  $title")
