@@ -20,6 +20,8 @@ qplot_need() {
 
 qplot_build_packages="puredata-core puredata-dev cmake g++ make"
 qplot_test_packages="puredata-gui puredata-doc tcl8.6-dev tk8.6-dev libgtest-dev xvfb xauth binutils"
+# to build the Pd hosts of the suite from their source (scripts/hosts.sh)
+qplot_host_packages="build-essential libasound2-dev xz-utils"
 
 # Runs "$@" with a display: the current one, or an Xvfb of our own.
 qplot_with_display() {

@@ -169,8 +169,9 @@ protected:
     }
 
     // [r NAME] "a b c" -> a * b * c, for numbers FUDI has no words for:
-    // 1e30 1e30 0 gives NaN, 1e30 1e30 1 infinity. Returns the object whose
-    // outlet gives the product.
+    // 1e300 1e300 0 gives NaN, 1e300 1e300 1 infinity, with 32-bit floats (where
+    // 1e300 is already infinite) and with 64-bit ones alike. Returns the object
+    // whose outlet gives the product.
     int add_product(int x, int y, const std::string& name)
     {
         int val = add(x, y, "r " + name), unpack = add(x, y + 30, "unpack f f f");

@@ -413,7 +413,7 @@ TEST_F(Load, LabelsColourThePoints)
     connect(pre, 0, trim, 0);
     connect(trim, 0, to_lab, 0);
     const std::map<std::string, std::string> made = {
-        {"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"}, {"@-inf", "-1e+30 1e+30 1"}};
+        {"@nan", "1e+300 1e+300 0"}, {"@inf", "1e+300 1e+300 1"}, {"@-inf", "-1e+300 1e+300 1"}};
 
     const std::size_t n = sizeof(cases) / sizeof(*cases);
     std::vector<std::string> points;

@@ -63,8 +63,8 @@ protected:
         static const struct {
             const char* word;
             const char* factors;
-        } specials[] = {{"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"},
-                        {"@-inf", "-1e+30 1e+30 1"}};
+        } specials[] = {{"@nan", "1e+300 1e+300 0"}, {"@inf", "1e+300 1e+300 1"},
+                        {"@-inf", "-1e+300 1e+300 1"}};
         for (const auto& s : specials) {
             std::size_t p = msg.find(s.word);
             if (p == std::string::npos || (msg.size() > p + std::strlen(s.word) &&

@@ -92,6 +92,28 @@ std::string PdGui::default_plugin_dir()
     return d && *d ? d : PDTEST_PLUGIN_DIR;
 }
 
+std::string PdGui::pd_path()
+{
+    const char* pd = std::getenv("QPLOT_PD");
+    return pd && *pd ? pd : "/usr/bin/pd";
+}
+
+std::string PdGui::gui_dir()
+{
+    const char* d = std::getenv("QPLOT_GUIDIR");
+    if (d && *d) return d;
+    // a host that runs from its source tree: TREE/bin/pd, TREE/tcl
+    std::string pd = pd_path();
+    std::size_t slash = pd.rfind('/');
+    if (slash != std::string::npos) {
+        std::string bin = pd.substr(0, slash);
+        std::size_t up = bin.rfind('/');
+        std::string tcl = (up == std::string::npos ? std::string(".") : bin.substr(0, up)) + "/tcl";
+        if (access((tcl + "/pd-gui.tcl").c_str(), R_OK) == 0) return tcl;
+    }
+    return PDTEST_GUIDIR;
+}
+
 PdGui::PdGui(std::vector<std::string> extra_args, std::string plugin_dir)
     : plugin_dir_(std::move(plugin_dir))
 {
@@ -129,7 +151,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     Tcl_CreateObjCommand(interp_, "::pdtest::_raw", raw_cmd, this, nullptr);
     Tcl_CreateObjCommand(interp_, "::pdtest::_error", error_cmd, this, nullptr);
     Tcl_CreateObjCommand(interp_, "::pdtest::_note", note_cmd, this, nullptr);
-    Tcl_SetVar(interp_, "::pdtest::guidir", PDTEST_GUIDIR, TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp_, "::pdtest::guidir", gui_dir().c_str(), TCL_GLOBAL_ONLY);
     if (Tcl_EvalFile(interp_, PDTEST_STANDIN) != TCL_OK) {
         ADD_FAILURE() << "loading the GUI failed: "
                       << Tcl_GetVar(interp_, "errorInfo", TCL_GLOBAL_ONLY);
@@ -153,8 +175,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     args.push_back(PDTEST_PROBE_DIR);
     for (const std::string& a : extra_args) args.push_back(a);
 
-    const char* pd = std::getenv("QPLOT_PD");
-    std::string pd_path = pd && *pd ? pd : "/usr/bin/pd";
+    std::string pd = pd_path();
     int errpipe[2];
     if (pipe(errpipe) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -173,7 +194,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(pd_path.c_str(), argv.data());
+        execv(pd.c_str(), argv.data());
         _exit(127);
     }
     close(errpipe[1]);

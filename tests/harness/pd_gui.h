@@ -39,9 +39,9 @@ struct CanvasEvent {
 
 class PdGui {
 public:
-    // Starts pd (/usr/bin/pd or $QPLOT_PD) with -path plugin_dir and the
-    // extra arguments, and waits until the handshake is done and the windows
-    // of patches opened with -open are drawn.
+    // Starts pd (pd_path()) with -path plugin_dir and the extra arguments,
+    // its GUI being the Tcl in gui_dir(), and waits until the handshake is
+    // done and the windows of patches opened with -open are drawn.
     explicit PdGui(std::vector<std::string> extra_args = {},
                    std::string plugin_dir = default_plugin_dir());
     ~PdGui();
@@ -49,6 +49,10 @@ public:
     PdGui& operator=(const PdGui&) = delete;
 
     static std::string default_plugin_dir();  // $QPLOT_PLUGIN_DIR or ""
+    static std::string pd_path();             // $QPLOT_PD or /usr/bin/pd
+    // pd-gui's Tcl folder of that host: $QPLOT_GUIDIR; else, for a host run
+    // from its tree (TREE/bin/pd), TREE/tcl; else /usr/lib/puredata/tcl.
+    static std::string gui_dir();
 
     bool ok() const;  // connected, pd alive, nothing timed out
 
