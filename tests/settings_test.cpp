@@ -178,15 +178,15 @@ TEST_F(Settings, OutlineSetting)
         EXPECT_EQ(gui.items(w, id + "_outline").size(), s.outlines);
         EXPECT_EQ(gui.raw_since(mark).find(id) != std::string::npos, s.sent) << gui.raw_since(mark);
     }
-    // NaN, made in pd since no message can carry it: 1e30 * 1e30 * 0
-    int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+30"), m2 = add(20, 360, "* 0");
+    // NaN, made in pd since no message can carry it: 1e300 * 1e300 * 0
+    int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+300"), m2 = add(20, 360, "* 0");
     int o = add(20, 390, "list prepend outline"), t = add(20, 420, "list trim");
     connect(r, 0, m1, 0);
     connect(m1, 0, m2, 0);
     connect(m2, 0, o, 0);
     connect(o, 0, t, 0);
     connect(t, 0, 2, 0);
-    gui.send("nan 1e+30;");
+    gui.send("nan 1e+300;");
     gui.sync();
     EXPECT_EQ(gui.items(w, id + "_outline").size(), 1u);
 }
