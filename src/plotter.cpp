@@ -80,4 +80,5 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_pointset_setup(qplot_class);
     edit_proxy_setup();
     qplot_save_setup(qplot_class);
+    qplot_dialog_setup(qplot_class);
 }

@@ -81,6 +81,10 @@ void qplot_settings_setup(t_class *c);
 void qplot_get_snd_rcv(t_qplot *x);
 void qplot_save_setup(t_class *c);
 
+// settings_dialog.cpp: the properties dialog
+QPLOT_EXPORT void qplot_properties(t_gobj *z, t_glist *owner);
+void qplot_dialog_setup(t_class *c);
+
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
 

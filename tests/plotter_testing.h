@@ -107,7 +107,8 @@ inline std::string fudi(const std::string& text)
 {
     std::string out;
     for (char c : text) {
-        if (c == ' ' || c == ';' || c == ',' || c == '$' || c == '\\') out += '\\';
+        if (c == ' ' || c == '\n' || c == '\t' || c == ';' || c == ',' || c == '$' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out;
