@@ -9,6 +9,9 @@
 #include "qplot.h"
 #include "settings_dialog_lines.h"
 
+// The host's own test for a GUI that can take drawing (s_stuff.h).
+extern "C" int sys_havegui(void);
+
 // The longest properties command line, its terminating zero included.
 enum { QPLOT_PROPERTIES_LINE = 512 };
 
@@ -69,10 +72,12 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 }
 
 // The procedures are shared by every plotter, so they go out once per load,
-// before any plotter can open a dialog.
+// before any plotter can open a dialog. Without a GUI there is nobody to
+// take them, and some hosts print GUI lines on the console instead.
 void qplot_dialog_setup(t_class *c)
 {
     class_addmethod(c, (t_method)qplot_ok, gensym("ok"), A_GIMME, A_NULL);
     class_setpropertiesfn(c, qplot_properties);
+    if (!sys_havegui()) return;
     for (const char *line : qplot_dialog_lines) sys_vgui("%s", line);
 }
