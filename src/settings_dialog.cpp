@@ -16,8 +16,8 @@ extern "C" int sys_havegui(void);
 enum { QPLOT_PROPERTIES_LINE = 512 };
 
 // Appends a blank and text as one literal Tcl word to the line of length
-// *len, if it fits. The word is at least as long as the text, so a text of
-// QPLOT_PROPERTIES_LINE bytes or more never fits and is not written at all.
+// *len, if it fits. A word is at least as long as its text, so a text longer
+// than the whole line cannot fit and is refused before it is written.
 static int qplot_append_word(char *line, size_t *len, const char *text)
 {
     char word[2 * QPLOT_PROPERTIES_LINE + 3];
