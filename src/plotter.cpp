@@ -47,6 +47,9 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_flagmode = args.flagmode;
     if (args.snd) x->x_snd = args.snd;
     if (args.rcv) x->x_rcv = args.rcv;
+    // argument i is atom i + 1 of the object's own text, after the class name
+    x->x_snd_at = args.snd_at + 1;
+    x->x_rcv_at = args.rcv_at + 1;
 
     if (x->x_rcv != &s_) pd_bind(&x->x_obj.ob_pd, x->x_rcv);
     x->x_outlet = outlet_new(&x->x_obj, &s_bang);
@@ -76,4 +79,6 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_pointer_setup(qplot_class);
     qplot_pointset_setup(qplot_class);
     edit_proxy_setup();
+    qplot_save_setup(qplot_class);
+    qplot_dialog_setup(qplot_class);
 }

@@ -39,6 +39,10 @@ struct t_qplot {
     t_float x_xspan;           // never 0
     t_float x_ymin;
     t_float x_yspan;           // never 0
+    // The atoms of the object's own text that gave the send and receive
+    // names at creation, 0 for none: where saving finds them as written.
+    int x_snd_at;
+    int x_rcv_at;
 };
 
 struct t_edit_proxy {
@@ -72,6 +76,14 @@ void qplot_send(t_qplot *x, t_symbol *s);
 void qplot_receive(t_qplot *x, t_symbol *s);
 void qplot_outline(t_qplot *x, t_floatarg f);
 void qplot_settings_setup(t_class *c);
+
+// plotter_save.cpp: the patch line and the names as written
+void qplot_get_snd_rcv(t_qplot *x);
+void qplot_save_setup(t_class *c);
+
+// settings_dialog.cpp: the properties dialog
+QPLOT_EXPORT void qplot_properties(t_gobj *z, t_glist *owner);
+void qplot_dialog_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);

@@ -61,7 +61,7 @@ inline std::vector<std::pair<double, double>> printed_pairs(const std::string& o
 
 inline std::string read_file(const std::string& path)
 {
-    std::ifstream f(path);
+    std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
@@ -146,6 +146,74 @@ inline void add_probe(PdGui& gui, const std::string& name, int k)
     gui.obj(name, 400, 10, "r probe");
     gui.obj(name, 400, 40, "bindprobe");
     gui.connect(name, k, 0, k + 1, 0);
+}
+
+// text as one FUDI word: pd's parser reads it back as the symbol text.
+inline std::string fudi(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == ';' || c == ',' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Whether a message to the FUDI word name reaches a plotter: "plotter",
+// "nothing" (no such object), or whatever else pd said.
+inline std::string who_hears(PdGui& gui, const std::string& name)
+{
+    std::size_t from = gui.stderr_text().size();
+    gui.send(name + " bang;");
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    if (out.find("quarn.plotter: no method for 'bang'") != std::string::npos) return "plotter";
+    if (out.find(": no such object") != std::string::npos) return "nothing";
+    return out;
+}
+
+// The records of a patch file, without their ';', each atom separated by one
+// blank however the host broke the lines; escapes are kept as written.
+inline std::vector<std::string> patch_records(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string rec;
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            blank = !rec.empty();
+            continue;
+        }
+        if (c == ';') {
+            out.push_back(rec);
+            rec.clear();
+            blank = false;
+            continue;
+        }
+        if (blank) rec += ' ';
+        blank = false;
+        rec += c;
+        if (c == '\\' && i + 1 < text.size()) rec += text[++i];
+    }
+    return out;
+}
+
+// The records of the plotter boxes in the patch file, in the file's order.
+inline std::vector<std::string> plotter_records(const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : patch_records(read_file(path))) {
+        std::istringstream words(r);
+        std::string w[5];
+        words >> w[0] >> w[1] >> w[2] >> w[3] >> w[4];
+        const std::string cls = "quarn.plotter";
+        if (w[0] == "#X" && w[1] == "obj" && w[4].size() >= cls.size() &&
+            w[4].compare(w[4].size() - cls.size(), cls.size(), cls) == 0)
+            out.push_back(r);
+    }
+    return out;
 }
 
 // A test on one patch of its own: objects are numbered from 0 in the order

@@ -1,0 +1,83 @@
+// The properties dialog: its Tcl, sent to the GUI once at load, the
+// properties hook that opens it, and "ok", its reply, which applies all six
+// settings. The dialog itself is in settings_dialog.tcl.
+#include <stdio.h>
+#include <string.h>
+
+#include "plotter_args.h"
+#include "pointset_rules.h"
+#include "qplot.h"
+#include "settings_dialog_lines.h"
+
+// The host's own test for a GUI that can take drawing (s_stuff.h).
+extern "C" int sys_havegui(void);
+
+// The longest properties command line, its terminating zero included.
+enum { QPLOT_PROPERTIES_LINE = 512 };
+
+// Appends a blank and text as one literal Tcl word to the line of length
+// *len, if it fits. A word is at least as long as its text, so a text longer
+// than the whole line cannot fit and is refused before it is written.
+static int qplot_append_word(char *line, size_t *len, const char *text)
+{
+    char word[2 * QPLOT_PROPERTIES_LINE + 3];
+    if (qplot_tcl_word_size(text) > sizeof(word)) return 0;
+    qplot_tcl_word(word, text);
+    size_t n = strlen(word);
+    if (*len + 1 + n >= QPLOT_PROPERTIES_LINE) return 0;
+    line[(*len)++] = ' ';
+    memcpy(line + *len, word, n + 1);
+    *len += n;
+    return 1;
+}
+
+// The dialog shows the names as saving would write them. Each name goes to
+// the GUI as one literal word, so whatever its text, the dialog receives
+// exactly that text and the GUI substitutes and runs nothing in it; a line
+// that would not fit the buffer opens no dialog rather than a cut one.
+void qplot_properties(t_gobj *z, t_glist *owner)
+{
+    t_qplot *x = (t_qplot *)z;
+    char line[QPLOT_PROPERTIES_LINE];
+    qplot_get_snd_rcv(x);
+    int n = snprintf(line, sizeof(line), "qplot_properties %%s %d %d %d %d", x->x_width,
+                     x->x_height, x->x_outline, x->x_latch);
+    size_t len = (size_t)n;
+    if (!qplot_append_word(line, &len, x->x_snd_raw->s_name) ||
+        !qplot_append_word(line, &len, x->x_rcv_raw->s_name) ||
+        len + 2 >= sizeof(line)) {
+        pd_error(x, "[quarn.plotter]: names too long for the properties dialog");
+        return;
+    }
+    memcpy(line + len, " \n", 3);
+    gfxstub_new(&x->x_obj.ob_pd, x, line);
+}
+
+// The dialog's reply, also accepted from any other sender. Sizes follow the
+// creation rule (truncated; below 10, or not a finite int, gives 10); the
+// names go through the "send" and "receive" handlers, so an unchanged name
+// changes nothing. Nothing is drawn while the box is not shown.
+static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
+{
+    x->x_width = qplot_arg_size(atom_getfloatarg(0, argc, argv));
+    x->x_height = qplot_arg_size(atom_getfloatarg(1, argc, argv));
+    qplot_outline(x, atom_getfloatarg(2, argc, argv));
+    x->x_latch = qplot_arg_switch(atom_getfloatarg(3, argc, argv));
+    qplot_send(x, atom_getsymbolarg(4, argc, argv));
+    qplot_receive(x, atom_getsymbolarg(5, argc, argv));
+    canvas_dirty(x->x_glist, 1);
+    if (!qplot_isvisible(x)) return;
+    qplot_erase(x, x->x_glist);
+    qplot_redraw(x);
+}
+
+// The procedures are shared by every plotter, so they go out once per load,
+// before any plotter can open a dialog. Without a GUI there is nobody to
+// take them, and some hosts print GUI lines on the console instead.
+void qplot_dialog_setup(t_class *c)
+{
+    class_addmethod(c, (t_method)qplot_ok, gensym("ok"), A_GIMME, A_NULL);
+    class_setpropertiesfn(c, qplot_properties);
+    if (!sys_havegui()) return;
+    for (const char *line : qplot_dialog_lines) sys_vgui("%s", line);
+}
