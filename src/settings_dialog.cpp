@@ -53,22 +53,44 @@ void qplot_properties(t_gobj *z, t_glist *owner)
     gfxstub_new(&x->x_obj.ob_pd, x, line);
 }
 
+// The six settings as the dialog shows them and "ok" takes them.
+static void qplot_settings_atoms(t_qplot *x, t_atom *at)
+{
+    qplot_get_snd_rcv(x);
+    SETFLOAT(&at[0], x->x_width);
+    SETFLOAT(&at[1], x->x_height);
+    SETFLOAT(&at[2], x->x_outline);
+    SETFLOAT(&at[3], x->x_latch);
+    SETSYMBOL(&at[4], x->x_snd_raw);
+    SETSYMBOL(&at[5], x->x_rcv_raw);
+}
+
 // The dialog's reply, also accepted from any other sender. Sizes follow the
 // creation rule (truncated; below 10, or not a finite int, gives 10); the
 // names go through the "send" and "receive" handlers, so an unchanged name
-// changes nothing. Nothing is drawn while the box is not shown.
+// changes nothing. The change can be undone with the host's Undo, which
+// sends "ok" with the settings from before (the host records nothing while
+// it undoes or redoes, nor a change that changed nothing). Nothing is drawn
+// while the box is not shown; shown, the box is drawn anew with the outline
+// its state calls for.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
+    t_atom before[6], after[6];
+    qplot_settings_atoms(x, before);
     x->x_width = qplot_arg_size(atom_getfloatarg(0, argc, argv));
     x->x_height = qplot_arg_size(atom_getfloatarg(1, argc, argv));
     qplot_outline(x, atom_getfloatarg(2, argc, argv));
     x->x_latch = qplot_arg_switch(atom_getfloatarg(3, argc, argv));
     qplot_send(x, atom_getsymbolarg(4, argc, argv));
     qplot_receive(x, atom_getsymbolarg(5, argc, argv));
+    qplot_settings_atoms(x, after);
+    pd_undo_set_objectstate(x->x_glist, &x->x_obj.ob_pd, gensym("ok"), 6, before, 6, after);
     canvas_dirty(x->x_glist, 1);
     if (!qplot_isvisible(x)) return;
     qplot_erase(x, x->x_glist);
     qplot_redraw(x);
+    if (x->x_selected || x->x_outline || x->x_edit)
+        qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
 }
 
 // The procedures are shared by every plotter, so they go out once per load,

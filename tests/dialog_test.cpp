@@ -471,3 +471,55 @@ TEST_F(Dialog, OkOnAHiddenBoxDrawsNothing)
     EXPECT_EQ(gui.coords(sub, f[0]), (std::vector<double>{20, 20, 120, 100}));
     EXPECT_EQ(gui.outline(sub, f[0]), "white");
 }
+
+// OK in edit mode draws the box anew with the outline its state calls for:
+// the edit outline with the setting off, blue while selected.
+TEST_F(Dialog, OkKeepsTheOutlineTheBoxShows)
+{
+    plotter("60 50 0 0");
+    gui.send(w + " editmode 1;");
+    gui.sync();
+    ok({.width = "80"});
+    std::vector<std::string> o = gui.items(w, id + "_outline");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(gui.outline(w, o[0]), "black");
+    EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 90}));
+
+    gui.send(w + " mouse 50 60 1 0;" + w + " mouseup 50 60 1 0;");  // select
+    gui.sync();
+    ok({.height = "70"});
+    o = gui.items(w, id + "_outline");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(gui.outline(w, o[0]), "blue");
+    EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 110}));
+}
+
+// OK can be undone and redone with the host's Undo and Redo: all six
+// settings, the bindings and the drawing come back.
+TEST_F(Dialog, OkIsUndoneAndRedone)
+{
+    plotter("60 50 1 0 s1 r1");
+    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2"});
+    const Shown changed{"120", "80", "0", "1", "s2", "r2"};
+    EXPECT_EQ(settings(), changed);
+    struct {
+        const char* msg;
+        Shown want;
+        std::vector<double> frame;
+        const char *heard, *unheard, *border;
+    } const steps[] = {
+        {"undo", {"60", "50", "1", "0", "s1", "r1"}, {30, 40, 90, 90}, "r1", "r2", "black"},
+        {"redo", changed, {30, 40, 150, 120}, "r2", "r1", "white"},
+        {"undo", {"60", "50", "1", "0", "s1", "r1"}, {30, 40, 90, 90}, "r1", "r2", "black"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        gui.send(w + " " + s.msg + ";");
+        gui.sync();
+        EXPECT_EQ(settings(), s.want);
+        EXPECT_EQ(frame(), s.frame);
+        EXPECT_EQ(border(), s.border);
+        EXPECT_EQ(who_hears(gui, s.heard), "plotter");
+        EXPECT_EQ(who_hears(gui, s.unheard), "nothing");
+    }
+}
