@@ -1,6 +1,8 @@
 #!/bin/bash
 # Builds the plug-in twice (plain, and with AddressSanitizer and UBSan), then
-# runs every test against each build in the real pd with a real Tk GUI.
+# runs every test against each build in the real pd with a real Tk GUI;
+# last, builds the release plug-ins (Windows too), checks what they link
+# against and packs them (scripts/package.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -27,3 +29,6 @@ QPLOT_PD_PRELOAD="$asan:$ubsan" \
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" \
 UBSAN_OPTIONS="print_stacktrace=1" \
   qplot_with_display run_suite -LE plain-only
+
+echo "== release plug-ins for Linux and Windows, and their archives"
+bash "$top/scripts/package.sh"
