@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -18,6 +19,23 @@ bool is_file(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether the host's -verbose output says it loaded one of the plug-ins in
+// folder (whichever suits this host).
+bool loaded_from(const std::string& out, const std::string& folder)
+{
+    const std::string head = "tried " + folder + "/quarn.plotter.", tail = " and succeeded";
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t p = line.find(head);
+        if (p != std::string::npos && line.size() >= p + head.size() + tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+            line.find('/', p + head.size()) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(Installed, HostFindsTheObjectInItsFolder)
@@ -28,9 +46,7 @@ TEST(Installed, HostFindsTheObjectInItsFolder)
     std::string w = gui.open_patch("installed");
     std::string id = add_plotter(gui, "installed", w, 20, 30, "100 80 1 0 empty inst");
     ASSERT_FALSE(id.empty()) << gui.stderr_text();
-    EXPECT_NE(gui.stderr_text().find("tried " + folder + "/quarn.plotter.pd_linux and succeeded"),
-              std::string::npos)
-        << gui.stderr_text();
+    EXPECT_TRUE(loaded_from(gui.stderr_text(), folder)) << gui.stderr_text();
 
     // the plug-in loaded from there works: a point set by message is drawn
     gui.send("inst setpoint a 0.5 0.5;");
