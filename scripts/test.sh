@@ -6,8 +6,9 @@
 #   Debian's packaged Pd 0.53.1            plain and sanitized plug-in
 #   Pd 0.56-5, built from its source       plain and sanitized plug-in
 #   Pd 0.56-5 built with 64-bit floats     the 64-bit plug-in
-# Every run goes on after a failure; the summary comes last, and the script
-# fails if any run failed.
+# Last, it builds the release plug-ins (Windows too), checks what they link
+# against and packs them (scripts/package.sh). Every run goes on after a
+# failure; the summary comes last, and the script fails if any run failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -80,6 +81,15 @@ all_suites() {
 }
 
 qplot_with_display all_suites
+
+echo
+echo "== release plug-ins for Linux and Windows, and their archives"
+if bash "$top/scripts/package.sh"; then
+  summary+=("passed  release plug-ins and archives")
+else
+  summary+=("FAILED  release plug-ins and archives")
+  failed=1
+fi
 
 echo
 echo "== summary"

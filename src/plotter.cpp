@@ -23,11 +23,13 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_glist = canvas_getcurrent();
     x->x_zoom = x->x_glist->gl_zoom;
 
+    // The host names a canvas ".x%lx" of its address read as a t_int (on
+    // 64-bit Windows only the low half fits); the proxy must hear that name.
     char name[64];
-    snprintf(name, sizeof(name), ".x%lx", (unsigned long)x->x_glist);
+    snprintf(name, sizeof(name), ".x%lx", (unsigned long)(t_int)x->x_glist);
     x->x_proxy = edit_proxy_new(x, gensym(name));
 
-    snprintf(name, sizeof(name), "#%lx", (unsigned long)x);
+    snprintf(name, sizeof(name), "#%lx", (unsigned long)(t_int)x);
     x->x_bindname = gensym(name);
     pd_bind(&x->x_obj.ob_pd, x->x_bindname);
 
@@ -62,9 +64,9 @@ static void qplot_free(t_qplot *x)
     if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
     sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
-             (unsigned long)x, (unsigned long)x);
+             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
     sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
-             (unsigned long)x, (unsigned long)x);
+             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
     edit_proxy_release(x->x_proxy);
     gfxstub_deleteforkey(x);
 }

@@ -1,12 +1,16 @@
 // The point set: messages that load, change, highlight and clear the points
 // kept in the GUI's point dictionary, and those that change the ranges.
+#ifdef _WIN32
+#include <malloc.h>
+#else
 #include <alloca.h>
+#endif
 
 #include "numbers.h"
 #include "pointset_rules.h"
 #include "qplot.h"
 
-static unsigned long id(const void *p) { return (unsigned long)p; }
+static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
 // Sends one "dict set" line for the point named ident. The identifier word
 // lives on the stack only for this line.

@@ -5,7 +5,11 @@
 #include <g_canvas.h>
 
 // Symbols the host or other binaries may see; everything else is hidden.
+#ifdef _WIN32
+#define QPLOT_EXPORT extern "C" __declspec(dllexport)
+#else
 #define QPLOT_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 struct t_edit_proxy;
 

@@ -3,7 +3,7 @@
 // view_widget.cpp, presses and drags in view_pointer.cpp.
 #include "qplot.h"
 
-static unsigned long id(const void *p) { return (unsigned long)p; }
+static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
 // The Tk canvas of the patch window exists only while the window is mapped
 // and the box is shown in it; a line sent to it at any other time raises
