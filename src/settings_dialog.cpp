@@ -10,7 +10,9 @@
 #include "settings_dialog_lines.h"
 
 // The host's own test for a GUI that can take drawing (s_stuff.h).
-extern "C" int sys_havegui(void);
+extern "C" {
+EXTERN int sys_havegui(void);
+}
 
 // The longest properties command line, its terminating zero included.
 enum { QPLOT_PROPERTIES_LINE = 512 };

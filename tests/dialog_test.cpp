@@ -292,10 +292,11 @@ TEST_F(Dialog, OkMarksThePatchModifiedAndRedraws)
     gui.patch("d", "menusave");
     gui.sync();
     std::string clean = gui.eval("wm title " + w);
-    ASSERT_EQ(clean.find(".pd*"), std::string::npos) << clean;
+    // the host's GUI marks a modified patch with a "*" in the title
+    ASSERT_EQ(clean.find('*'), std::string::npos) << clean;
     std::vector<std::string> before = gui.items(w, id + "_frame");
     ok({});
-    EXPECT_NE(gui.eval("wm title " + w).find(".pd*"), std::string::npos)
+    EXPECT_NE(gui.eval("wm title " + w).find('*'), std::string::npos)
         << gui.eval("wm title " + w);
     std::vector<std::string> after = gui.items(w, id + "_frame");
     ASSERT_EQ(after.size(), 1u);
