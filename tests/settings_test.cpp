@@ -222,3 +222,35 @@ TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(gui.outline(sub, frame[0]), "black");      // outline on
 }
+
+// What the settings leave in the saved patch: names as they were written
+// (a name that expands to the one in use keeps the earlier form), latch as
+// a switch.
+TEST_F(Settings, SavedAsWritten)
+{
+    std::string z = zero();
+    ASSERT_FALSE(z.empty());
+    const struct {
+        std::string msg, saved;  // the record's arguments after the size
+    } steps[] = {
+        {"send " + fudi("$0-out"), "0 0 \\$0-out empty"},
+        {"send " + z + "-out", "0 0 \\$0-out empty"},
+        {"receive " + fudi("$0-in"), "0 0 \\$0-out \\$0-in"},
+        {"latch 5", "0 1 \\$0-out \\$0-in"},
+        {"latch", "0 0 \\$0-out \\$0-in"},
+        {"outline 1", "1 0 \\$0-out \\$0-in"},
+        {"send empty", "1 0 empty \\$0-in"},
+        {"send empty", "1 0 empty \\$0-in"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        to_plotter(s.msg);
+        gui.patch("set", "menusave");
+        gui.sync();
+        std::vector<std::string> saved = plotter_records(gui.tmpdir() + "/set.pd");
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0], "#X obj 20 30 quarn.plotter 100 50 " + s.saved);
+    }
+    EXPECT_TRUE(hears(z + "-in"));
+    EXPECT_EQ(press_reaches(), Names{"p"});
+}
