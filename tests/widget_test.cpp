@@ -330,6 +330,12 @@ TEST(Widget, ZoomMethodStoresAUsableFactor)
     gui.obj("zm", 300, 100, "print p");
     gui.connect("zm", 0, 0, 3, 0);
     gui.sync();
+    // a message cannot reach the method
+    std::size_t before = gui.stderr_text().size();
+    gui.send("z zoom 2;z range 0 1;");
+    gui.sync();
+    EXPECT_NE(gui.stderr_text().find("zoom", before), std::string::npos);
+    EXPECT_EQ(rects(gui, w, id + "_frame"), std::vector<Rect>{Rect({5, 10, 105, 60})});
     const struct {
         std::string arg;
         int stored;
