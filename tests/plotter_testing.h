@@ -140,6 +140,26 @@ inline int receivers(PdGui& gui, const std::string& name)
     return p == std::string::npos ? -1 : std::atoi(out.c_str() + p + key.size());
 }
 
+// Puts [pd sub] at x y on patch parent, a [quarn.plotter ARGS] in it (the
+// subpatch's window first hears editor, e.g. "editmode 1", if given), and
+// closes the subpatch's window. Returns the window and the plotter's id.
+inline std::pair<std::string, std::string> plotter_in_closed_subpatch(
+    PdGui& gui, const std::string& parent, int x, int y, const std::string& args,
+    const std::string& editor = "")
+{
+    std::size_t since = gui.canvas_events().size();
+    gui.obj(parent, x, y, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    if (sub.empty()) return {"", ""};
+    if (!editor.empty()) gui.send(sub + " " + editor + ";");
+    gui.send("pd-sub obj 10 10 quarn.plotter " + args + ";");
+    gui.sync();
+    std::string id = newest_plotter(gui, sub);
+    gui.send("pd-sub vis 0;");
+    gui.sync();
+    return {sub, id};
+}
+
 // Puts [r probe] -> [bindprobe] into patch name (objects k and k+1).
 inline void add_probe(PdGui& gui, const std::string& name, int k)
 {

@@ -196,24 +196,17 @@ TEST_F(Settings, OutlineSetting)
 TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
 {
     PdGui gui;
-    std::string top = gui.open_patch("top");
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("top", 10, 10, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send(sub + " editmode 1;pd-sub obj 10 10 quarn.plotter 50 50 0 0 -receive hid;");
-    gui.sync();
-    std::string id = newest_plotter(gui, sub);
+    gui.open_patch("top");
+    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50 0 0 -receive hid",
+                                                "editmode 1");
     ASSERT_FALSE(id.empty());
-    gui.send("pd-sub vis 0;");
-    gui.sync();
     std::size_t mark = gui.mark();
     gui.send("hid send s1;hid outline 1;hid outline 0;hid outline 1;hid latch 1;hid receive empty;"
              "#" + id + " receive r2;#" + id + " send empty;");
     gui.sync();
     EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
 
-    since = gui.canvas_events().size();
+    std::size_t since = gui.canvas_events().size();
     gui.send("pd-sub vis 1;");
     ASSERT_EQ(gui.wait_new_window(since), sub);
     EXPECT_TRUE(gui.items(sub, id + "_in").empty());     // receive r2

@@ -54,17 +54,9 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
 TEST(Teardown, ClosedSubpatchDrawsNothing)
 {
     PdGui gui;
-    std::string top = gui.open_patch("top");
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("top", 10, 10, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send("pd-sub obj 10 10 quarn.plotter 50 50;");
-    gui.sync();
-    std::string id = newest_plotter(gui, sub);
+    gui.open_patch("top");
+    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50");
     ASSERT_FALSE(id.empty());
-    gui.send("pd-sub vis 0;");
-    gui.sync();
     gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
 
     std::size_t mark = gui.mark();
@@ -73,7 +65,7 @@ TEST(Teardown, ClosedSubpatchDrawsNothing)
     gui.sync();
     EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
 
-    since = gui.canvas_events().size();
+    std::size_t since = gui.canvas_events().size();
     gui.send("pd-sub vis 1;");
     std::string again = gui.wait_new_window(since);
     ASSERT_EQ(again, sub);

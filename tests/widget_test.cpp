@@ -226,15 +226,9 @@ TEST(Widget, SizeCallback)
     EXPECT_EQ(gui.outline(w, gui.items(w, id + "_frame")[0]), "black");
 
     // in a closed subpatch
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("size", 200, 200, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send("pd-sub obj 10 10 quarn.plotter 100 50 0 0 -receive hidden;");
-    gui.sync();
-    std::string hidden = newest_plotter(gui, sub);
-    gui.send("pd-sub vis 0;");
-    gui.sync();
+    std::string hidden =
+        plotter_in_closed_subpatch(gui, "size", 200, 200, "100 50 0 0 -receive hidden").second;
+    ASSERT_FALSE(hidden.empty());
     mark = gui.mark();
     from = gui.stderr_text().size();
     gui.send("hidden _qplotsize 100 50;");
