@@ -75,4 +75,5 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_pointset_setup(qplot_class);
     edit_proxy_setup();
     qplot_view_setup(qplot_class);
+    qplot_send_gui_procs();
 }

@@ -60,6 +60,9 @@ void qplot_mouserelease(t_qplot *x);
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
 
+// gui_procs.cpp: the shared Tcl procedures, sent once at load
+void qplot_send_gui_procs(void);
+
 // edit_proxy.cpp
 void edit_proxy_setup(void);
 t_edit_proxy *edit_proxy_new(t_qplot *owner, t_symbol *canvasname);
