@@ -58,6 +58,7 @@ static void qplot_free(t_qplot *x)
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
     if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
+    qplot_view_free(x);
     sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
              (unsigned long)x, (unsigned long)x);
     sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",

@@ -39,6 +39,7 @@ struct t_qplot {
     t_float x_xspan;           // never 0
     t_float x_ymin;
     t_float x_yspan;           // never 0
+    int x_redraw_queued;       // a full redraw waits in the host's GUI queue
 };
 
 struct t_edit_proxy {
@@ -52,7 +53,11 @@ struct t_edit_proxy {
 QPLOT_EXPORT t_widgetbehavior qplot_widgetbehavior;
 void qplot_view_setup(t_class *c);
 int qplot_isvisible(t_qplot *x);
+void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
+void qplot_redraw_now(t_qplot *x);
+int qplot_redraw_pending(t_qplot *x);
+void qplot_view_free(t_qplot *x);
 void qplot_draw_io_let(t_qplot *x);
 void qplot_erase(t_qplot *x, t_glist *glist);
 void qplot_mouserelease(t_qplot *x);

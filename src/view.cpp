@@ -13,12 +13,11 @@ int qplot_isvisible(t_qplot *x)
     return glist_isvisible(x->x_glist) && gobj_shouldvis(&x->x_obj.te_g, x->x_glist);
 }
 
-// The frame, then a walk over the point dictionary inside the GUI that
-// creates one oval per point within the ranges. The walk runs in its own
-// scope, so it leaves no globals behind, and skips entries that lack a key or
-// hold no numbers instead of failing halfway through the dictionary.
-// Earlier frames and ovals are deleted first so a redraw never piles up items.
-static void qplot_drawplot(t_qplot *x, t_glist *canvas)
+// The frame, then the walk over the point dictionary inside the GUI
+// (::qplot::walk in view.tcl), which creates one oval per point within the
+// ranges and skips entries that lack a key or hold no numbers. The earlier
+// frame and ovals are deleted first, so that redraws never pile up items.
+void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     int z = x->x_zoom;
     int left = text_xpix(&x->x_obj, x->x_glist), top = text_ypix(&x->x_obj, x->x_glist);
@@ -29,23 +28,8 @@ static void qplot_drawplot(t_qplot *x, t_glist *canvas)
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c create rectangle %d %d %d %d -width %d -outline %s -fill white -tags %lx_frame\n",
              c, left, top, left + w, top + h, z, x->x_outline ? "black" : "white", o);
-    sys_vgui("if {[info exists %lx_pointdict]} {apply {{d} {\n", o);
-    sys_vgui("  dict for {key val} $d {\n");
-    sys_vgui("    if {!([dict exists $val x] && [dict exists $val y] && [dict exists $val size] && [dict exists $val class])} continue\n");
-    sys_vgui("    dict with val {}\n");
-    sys_vgui("    if {[catch {\n");
-    sys_vgui("      set scaledx [expr {($x - %f) / %f}]\n", x->x_xmin, x->x_xspan);
-    sys_vgui("      set scaledy [expr {($y - %f) / %f}]\n", x->x_ymin, x->x_yspan);
-    sys_vgui("      set halfsize [expr {%f * $size * 0.5}]\n", x->x_pointscale);
-    sys_vgui("    }]} continue\n");
-    sys_vgui("    if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n");
-    sys_vgui("      set xP [expr {%d + $scaledx * %d}]\n", left, w);
-    sys_vgui("      set yP [expr {%d + (1 - $scaledy) * %d}]\n", top, h);
-    sys_vgui("      .x%lx.c create oval [expr {$xP - $halfsize}] [expr {$yP - $halfsize}] [expr {$xP + $halfsize}] [expr {$yP + $halfsize}] -fill $class -tags %lx_points\n",
-             c, o);
-    sys_vgui("    }\n");
-    sys_vgui("  }\n");
-    sys_vgui("}} $%lx_pointdict}\n", o);
+    sys_vgui("::qplot::walk %lx .x%lx.c %d %d %d %d %f %f %f %f %f\n", o, c, left, top, w, h,
+             x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
 }
 
 // Inlet and outlet nubs show only in edit mode, and only for the ends that
@@ -78,11 +62,46 @@ static void qplot_draw(t_qplot *x, t_glist *canvas)
     qplot_draw_io_let(x);
 }
 
-// Ends every message that changes the points or the ranges.
+// Draws everything now, superseding a redraw that is still queued.
+void qplot_redraw_now(t_qplot *x)
+{
+    sys_unqueuegui(x);
+    x->x_redraw_queued = 0;
+    if (!qplot_isvisible(x)) return;
+    qplot_draw(x, glist_getcanvas(x->x_glist));
+}
+
+static void qplot_redraw_queued(t_gobj *client, t_glist *)
+{
+    t_qplot *x = (t_qplot *)client;
+    x->x_redraw_queued = 0;
+    if (!qplot_isvisible(x)) return;
+    qplot_draw(x, glist_getcanvas(x->x_glist));
+}
+
+// Ends every message that changes the points or the ranges. The dictionary
+// lines of the message have gone out already; the redraw waits in the host's
+// GUI queue until the host next updates the GUI, so that any number of
+// messages in between cost one redraw, and the host holds the queue back
+// while the GUI has not caught up with what it was sent before.
 void qplot_redraw(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    qplot_draw(x, glist_getcanvas(x->x_glist));
+    x->x_redraw_queued = 1;
+    sys_queuegui(x, x->x_glist, qplot_redraw_queued);
+}
+
+// Whether a full redraw is on its way, which makes updating single points
+// on the canvas needless.
+int qplot_redraw_pending(t_qplot *x) { return x->x_redraw_queued; }
+
+// Forgets the object's queued redraw and removes the GUI's record of its
+// drawn points; for the object's destruction.
+void qplot_view_free(t_qplot *x)
+{
+    sys_unqueuegui(x);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", id(x), id(x),
+             id(x), id(x));
 }
 
 void qplot_erase(t_qplot *x, t_glist *glist)
@@ -93,13 +112,17 @@ void qplot_erase(t_qplot *x, t_glist *glist)
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
 }
 
 static void qplot_vis(t_gobj *z, t_glist *glist, int vis)
 {
     t_qplot *x = (t_qplot *)z;
-    if (vis)
+    if (vis) {
+        sys_unqueuegui(x);
+        x->x_redraw_queued = 0;
         qplot_draw(x, glist_getcanvas(glist));
+    }
     else
         qplot_erase(x, glist);
 }

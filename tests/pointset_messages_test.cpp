@@ -472,6 +472,14 @@ TEST_F(Messages, EveryAcceptedMessageEndsWithOneRedraw)
         EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
     }
 
+    // a burst that the host reads at once costs one redraw, drawn when the
+    // host next updates the GUI
+    std::string burst;
+    for (int i = 0; i < 40; i++) burst += fudi(i % 2 ? "range 0 1" : "pointsizescale 2");
+    auto [raw, out] = run_fudi(burst);
+    EXPECT_EQ(redraws(raw, id), 1u) << raw;
+
+    // a long stream ends drawn as its last messages left the points
     std::string many;
     std::vector<Oval> expected;
     const int n = 200;
@@ -484,13 +492,10 @@ TEST_F(Messages, EveryAcceptedMessageEndsWithOneRedraw)
                                             "yellow", "magenta", "cyan",  "orange"};
         if (x <= 1) expected.push_back(at(x, y, 1, names[i % 8]));
     }
-    gui.sync();
-    std::size_t mark = gui.mark();
     run("clear");
     run("pointsizescale 1");
     gui.send(many);
     gui.sync();
-    EXPECT_EQ(redraws(gui.raw_since(mark), id), static_cast<std::size_t>(n) + 2);
     std::vector<std::string> frames = gui.items(w, id + "_frame");
     ASSERT_EQ(frames.size(), 1u);
     std::vector<Oval> got = drawn();
