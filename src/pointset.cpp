@@ -114,19 +114,19 @@ QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_float
         send_number(x, s->s_name, "size", whole < 1 ? 1 : whole);
         send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
     }
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
     send_number(x, s->s_name, "size", size > 1 ? size : 1);
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
     send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
@@ -155,10 +155,12 @@ static void send_highlight(t_qplot *x, const char *ident)
 // Highlighting triples the sizes of the listed points and remembers them, so
 // that the next highlight can divide them back. Identifiers whose entry or
 // size is gone are skipped on both sides, so the list is always removed and
-// no size is divided that was not multiplied.
+// no size is divided that was not multiplied. Only the ovals of the points
+// divided back and of those tripled change.
 QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     unsigned long o = id(x);
+    qplot_update_remember_highlight(x);
     sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
     sys_vgui("  foreach item $%lx_highlighted { \n", o);
     sys_vgui("    if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict $item size]} {dict set %lx_pointdict $item size [expr {[dict get $%lx_pointdict $item size] / 3}]}\n",
@@ -171,7 +173,11 @@ QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv
         }
     }
     for (int i = 0; i < argc; i++) send_highlight(x, argv[i].a_w.w_symbol->s_name);
-    qplot_redraw(x);
+    t_tclline l;
+    if (qplot_update_start(x, &l)) {
+        for (int i = 0; i < argc; i++) qplot_update_add(&l, argv[i].a_w.w_symbol->s_name);
+        tclline_end(&l);
+    }
 }
 
 static void qplot_clear(t_qplot *x)

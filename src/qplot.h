@@ -8,6 +8,7 @@
 #define QPLOT_EXPORT extern "C" __attribute__((visibility("default")))
 
 struct t_edit_proxy;
+struct t_tclline;
 
 struct t_qplot {
     t_object x_obj;
@@ -58,6 +59,10 @@ void qplot_redraw(t_qplot *x);
 void qplot_redraw_now(t_qplot *x);
 int qplot_redraw_pending(t_qplot *x);
 void qplot_view_free(t_qplot *x);
+int qplot_update_start(t_qplot *x, t_tclline *l);
+void qplot_update_add(t_tclline *l, const char *ident);
+void qplot_update_point(t_qplot *x, const char *ident);
+void qplot_update_remember_highlight(t_qplot *x);
 void qplot_draw_io_let(t_qplot *x);
 void qplot_erase(t_qplot *x, t_glist *glist);
 void qplot_mouserelease(t_qplot *x);

@@ -1,6 +1,7 @@
 // The plot on the patch canvas: frame, points and nubs, and showing and
 // hiding them with the window.
 #include "qplot.h"
+#include "tclline.h"
 
 static unsigned long id(const void *p) { return (unsigned long)p; }
 
@@ -94,6 +95,47 @@ void qplot_redraw(t_qplot *x)
 // Whether a full redraw is on its way, which makes updating single points
 // on the canvas needless.
 int qplot_redraw_pending(t_qplot *x) { return x->x_redraw_queued; }
+
+// Single-point messages change only their points' ovals, through
+// ::qplot::update in the GUI, which is told the geometry a full redraw would
+// use. Nothing is sent while the object is not shown or while a full redraw
+// is on its way, which will draw those points anyway.
+int qplot_update_start(t_qplot *x, t_tclline *l)
+{
+    if (x->x_redraw_queued || !qplot_isvisible(x)) return 0;
+    int z = x->x_zoom;
+    tclline_start(l);
+    tclline_printf(l, "::qplot::update %lx .x%lx.c %d %d %d %d %f %f %f %f %f", id(x),
+                   id(glist_getcanvas(x->x_glist)), text_xpix(&x->x_obj, x->x_glist),
+                   text_ypix(&x->x_obj, x->x_glist), x->x_width * z, x->x_height * z, x->x_xmin,
+                   x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
+    return 1;
+}
+
+void qplot_update_add(t_tclline *l, const char *ident)
+{
+    tclline_printf(l, " ");
+    tclline_word(l, ident);
+}
+
+void qplot_update_point(t_qplot *x, const char *ident)
+{
+    t_tclline l;
+    if (!qplot_update_start(x, &l)) return;
+    qplot_update_add(&l, ident);
+    tclline_end(&l);
+}
+
+// Before a highlight's undo script: the points it is about to divide back
+// will need their ovals brought up to date by the next update, also when
+// the highlight itself is refused and that update comes with a later
+// message.
+void qplot_update_remember_highlight(t_qplot *x)
+{
+    if (x->x_redraw_queued || !qplot_isvisible(x)) return;
+    sys_vgui("if {[info exists %lx_highlighted]} {lappend %lx_unhighlighted {*}$%lx_highlighted}\n",
+             id(x), id(x), id(x));
+}
 
 // Forgets the object's queued redraw and removes the GUI's record of its
 // drawn points; for the object's destruction.
