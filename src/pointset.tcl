@@ -5,11 +5,13 @@
 namespace eval ::qplot {}
 
 # rows: identifier, x and y for every row of a setpoints text; every point
-# gets the given size and the class black.
+# gets the given size and the class black. Each entry is kept as the plain
+# list of its four keys and values, which reads as the same dictionary and
+# takes half the memory of a dictionary's table; the walk reads it as it is.
 proc ::qplot::load {var size rows} {
     upvar #0 $var d
     foreach {key x y} $rows {
-        dict set d $key [dict create x $x y $y size $size class black]
+        dict set d $key [list x $x y $y size $size class black]
     }
 }
 

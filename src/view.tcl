@@ -15,18 +15,28 @@
 #               since the ovals were last brought up to date
 namespace eval ::qplot {}
 
-# Every drawing of a point, by the walk and by an update, goes through these
+# Every drawing of a point, by the walk and by an update, goes through the
 # same steps, so that both give the same coordinates to the last bit. An
 # entry that lacks a key or holds no numbers is passed over, not an error.
-# Sets box (the oval's corners) and fill in the caller; returns whether the
-# point is drawn.
+# An entry in the form the loader makes (x, y, size and class in this order)
+# is read as a list, any other as a dictionary.
+#
+# ::qplot::place sets box (the oval's corners) and fill in the caller and
+# returns whether the point is drawn.
 proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
     upvar box box fill fill
+    if {([catch {lassign $v kx x ky y ks size kc fill}]
+         || !($kx eq "x" && $ky eq "y" && $ks eq "size" && $kc eq "class" && [llength $v] == 8))
+        && [catch {
+            set x [dict get $v x]
+            set y [dict get $v y]
+            set size [dict get $v size]
+            set fill [dict get $v class]
+        }]} {return 0}
     if {[catch {
-        set sx [expr {([dict get $v x] - $xmin) / $xspan}]
-        set sy [expr {([dict get $v y] - $ymin) / $yspan}]
-        set r [expr {$scale * [dict get $v size] * 0.5}]
-        set fill [dict get $v class]
+        set sx [expr {($x - $xmin) / $xspan}]
+        set sy [expr {($y - $ymin) / $yspan}]
+        set r [expr {$scale * $size * 0.5}]
     }]} {return 0}
     if {!($sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1)} {return 0}
     set px [expr {$left + $sx * $w}]
@@ -48,11 +58,18 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     set known [dict size $d]
     set tag ${o}_points
     dict for {key v} $d {
+        if {([catch {lassign $v kx x ky y ks size kc fill}]
+             || !($kx eq "x" && $ky eq "y" && $ks eq "size" && $kc eq "class" && [llength $v] == 8))
+            && [catch {
+                set x [dict get $v x]
+                set y [dict get $v y]
+                set size [dict get $v size]
+                set fill [dict get $v class]
+            }]} continue
         if {[catch {
-            set sx [expr {([dict get $v x] - $xmin) / $xspan}]
-            set sy [expr {([dict get $v y] - $ymin) / $yspan}]
-            set r [expr {$scale * [dict get $v size] * 0.5}]
-            set fill [dict get $v class]
+            set sx [expr {($x - $xmin) / $xspan}]
+            set sy [expr {($y - $ymin) / $yspan}]
+            set r [expr {$scale * $size * 0.5}]
         }]} continue
         if {$sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1} {
             set px [expr {$left + $sx * $w}]

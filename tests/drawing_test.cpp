@@ -164,21 +164,31 @@ TEST(Drawing, OvalsComeFromTheDictionary)
              " nany {x 0.5 y -nan size 2 class black}"
              " nansize {x 0.5 y 0.5 size nan class black}"
              " word {x abc y 0.5 size 2 class black}"
+             " notalist [string cat \\{ {x 0.5 y 0.5 size 2 class red}]"
+             " odd {x 0.5 y 0.5 size 2 class}"
+             " reordered {class cyan size 2 y 0.5 x 0.5}"
+             " twice {x 0.9 y 0.5 size 2 class red x 0.5}"
              " over {x 0.5 y 0.5 size 4 class orange}"
              " low {x 0.25 y 0.75 size 1 class purple}]");
     remap(gui, w);
     std::vector<OvalItem> o = oval_items(gui, w, id);
-    ASSERT_EQ(o.size(), 5u);
+    ASSERT_EQ(o.size(), 7u);
     EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
     EXPECT_EQ(o[0].fill, "red");
     EXPECT_EQ(o[1].coords, (std::vector<double>{107, 7, 113, 13}));
     EXPECT_EQ(o[1].fill, "blue");
     EXPECT_EQ(o[2].coords, (std::vector<double>{57, 57, 63, 63}));
-    EXPECT_EQ(o[3].coords, (std::vector<double>{54, 54, 66, 66}));
-    EXPECT_EQ(o[3].fill, "orange");
-    EXPECT_EQ(o[4].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
+    // an entry whose keys are in another order, or given twice, is still
+    // read as a dictionary
+    EXPECT_EQ(o[3].coords, (std::vector<double>{57, 57, 63, 63}));
+    EXPECT_EQ(o[3].fill, "cyan");
+    EXPECT_EQ(o[4].coords, (std::vector<double>{57, 57, 63, 63}));
+    EXPECT_EQ(o[4].fill, "red");
+    EXPECT_EQ(o[5].coords, (std::vector<double>{54, 54, 66, 66}));
+    EXPECT_EQ(o[5].fill, "orange");
+    EXPECT_EQ(o[6].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
     // the later entry lies over the earlier one
-    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[3]),
+    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[5]),
               gui.stack_index(w, gui.items(w, id + "_points")[2]));
     for (const char* v : {"key", "val", "x", "y", "size", "class", "scaledx", "scaledy",
                           "halfsize", "xP", "yP", "d"})
