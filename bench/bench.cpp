@@ -25,6 +25,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +39,7 @@ std::vector<int> sizes = {1000, 10000, 100000};
 std::string the_case;  // "plot N", "floor N", "ds N" in a child
 int the_n = 0;
 int ds_max = 10000;    // the data-structure scatter grows much worse than linearly
+bool before = false;   // measuring an earlier build of the plug-in
 const int runs = 3;
 
 double now_ms()
@@ -80,6 +84,20 @@ Points points(int n)
     return p;
 }
 
+// The harness's side of the connection to pd is a plain Tcl socket, which
+// holds a small write back while an earlier one is unacknowledged (Nagle):
+// a reply to pd's ping can then wait for the peer's delayed acknowledgement,
+// some 40 ms, which would be measured as the plotter's. Sent at once here.
+void no_delay(PdGui& gui)
+{
+    const char* name = Tcl_GetVar(gui.interp(), "::pdtest::sock", TCL_GLOBAL_ONLY);
+    Tcl_Channel ch = name ? Tcl_GetChannel(gui.interp(), name, nullptr) : nullptr;
+    ClientData handle = nullptr;
+    if (!ch || Tcl_GetChannelHandle(ch, TCL_WRITABLE, &handle) != TCL_OK) return;
+    int fd = (int)(intptr_t)handle, one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 // Draws the last frame now, as the screen would.
 void render(PdGui& gui) { gui.eval("update idletasks"); }
 
@@ -118,6 +136,7 @@ void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
 void case_plot(int n)
 {
     PdGui gui;
+    no_delay(gui);
     const std::string dir = gui.tmpdir();
     const Points p = points(n);
     {
@@ -149,6 +168,16 @@ void case_plot(int n)
     render(gui);
     const std::string id = gui.object_ids(w).front();
     const std::string c = w + ".c";
+
+    // what the harness's round trips cost with nothing to wait for
+    std::vector<double> idle;
+    for (int r = 0; r < 5; r++) {
+        double t0 = now_ms();
+        gui.sync();
+        render(gui);
+        idle.push_back(now_ms() - t0);
+    }
+    report("sync_idle_ms", median(idle));
 
     // setpoints end to end: from the message to the last oval on screen
     double gui_before = rss_mb(0), host_before = rss_mb(gui.pd_pid());
@@ -182,6 +211,7 @@ void case_plot(int n)
     // its parts, replayed in the GUI: the load, the walk, the render
     const std::string load = line_from(sent, "::qplot::load ");
     const std::string walk = line_from(sent, "::qplot::walk ");
+    if (!load.empty()) {
     Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);
     Tcl_SetVar(gui.interp(), "::bench_walk", walk.c_str(), TCL_GLOBAL_ONLY);
     std::vector<double> eval_ms, walk_ms, render_ms;
@@ -199,6 +229,7 @@ void case_plot(int n)
     report("gui_eval_ms", median(eval_ms));
     report("walk_ms", median(walk_ms));
     report("render_ms", median(render_ms));
+    }
 
     // one full redraw
     std::vector<double> redraw;
@@ -233,8 +264,12 @@ void case_plot(int n)
         }
         return median(ms);
     };
-    report("burst_setpoint_ms", burst("setpoint"));
-    report("burst_pointcolor_ms", burst("pointcolor"));
+    // (an earlier build that redraws everything for every message would
+    // take minutes here)
+    if (!before) {
+        report("burst_setpoint_ms", burst("setpoint"));
+        report("burst_pointcolor_ms", burst("pointcolor"));
+    }
 
     // single-point messages: the GUI's time for what one message sends,
     // replayed; and a point moved by a stream of messages, each waited for
@@ -272,7 +307,7 @@ void case_plot(int n)
         report(s.key, median(ms));
         report(std::string(s.key) + "_shown", median(shown));
     }
-    {
+    if (!before) {
         // a point moved at 60 Hz for a second: how far the GUI lags behind
         // once the last move is sent
         const int steps = 60;
@@ -302,6 +337,32 @@ void case_plot(int n)
         floor.push_back(now_ms() - t0);
     }
     report("floor_ms", median(floor));
+
+    // and the same as one literal create command per oval, evaluated as
+    // pd-gui evaluates a chunk from pd: what the GUI would do if the plug-in
+    // sent the ovals itself
+    {
+        std::string lines = "set ::floor_dict {" + dict_text + "}\n";
+        char buf[256];
+        for (int i = 0; i < n; i++) {
+            double px = 10 + p.x[i] * 400, py = 10 + (1 - p.y[i]) * 400, r = 4.5;
+            std::snprintf(buf, sizeof buf,
+                          ".floor.c create oval %.17g %.17g %.17g %.17g -fill black -tags floor\n",
+                          px - r, py - r, px + r, py + r);
+            lines += buf;
+        }
+        Tcl_SetVar(gui.interp(), "::floor_lines", lines.c_str(), TCL_GLOBAL_ONLY);
+        std::vector<double> ms;
+        for (int r = 0; r < runs; r++) {
+            gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+            double t0 = now_ms();
+            gui.eval("uplevel #0 [string range $::floor_lines 0 end]");
+            render(gui);
+            ms.push_back(now_ms() - t0);
+        }
+        report("floor_lines_ms", median(ms));
+        gui.eval("unset ::floor_lines");
+    }
 
     // and moving one oval among the others, the least a single-point
     // message can cost on screen
@@ -343,6 +404,7 @@ void case_floor(int n)
 void case_ds(int n)
 {
     PdGui gui;
+    no_delay(gui);
     const std::string dir = gui.tmpdir();
     const Points p = points(n);
     {
@@ -414,10 +476,13 @@ TEST(Bench, Case)
 }
 
 // Runs this program again for one case and returns what it reported.
-std::map<std::string, double> run_case(const std::string& self, const std::string& which, int n)
+std::map<std::string, double> run_case(const std::string& self, const std::string& which, int n,
+                                       const std::string& plugin_dir = "")
 {
     std::map<std::string, double> out;
     std::string cmd = "'" + self + "' --case " + which + " " + std::to_string(n) + " 2>&1";
+    if (!plugin_dir.empty())
+        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' QPLOT_BENCH_EARLIER=1 " + cmd;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return out;
     char line[4096];
@@ -458,10 +523,12 @@ std::string pd_version()
 
 int table(const std::string& self)
 {
-    std::map<int, std::map<std::string, double>> plot, floor, ds;
+    std::map<int, std::map<std::string, double>> plot, floor, ds, old;
+    const char* earlier = std::getenv("QPLOT_BENCH_BEFORE");
     for (int n : sizes) {
         std::fprintf(stderr, "measuring %d points...\n", n);
         plot[n] = run_case(self, "plot", n);
+        if (earlier && *earlier) old[n] = run_case(self, "plot", n, earlier);
         floor[n] = run_case(self, "floor", n);
         if (n <= ds_max) ds[n] = run_case(self, "ds", n);
     }
@@ -490,14 +557,26 @@ int table(const std::string& self)
     std::printf("quarn.plotter benchmark: medians of %d runs, each case in a process of its own\n", runs);
     std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
     row("points", [](int n) { return std::to_string(n); });
+    row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
     row("setpoints, message to last oval shown (ms)", ms(plot, "setpoints_ms"));
     row("  Tk floor: ovals created, literal dict set (ms)", ms(plot, "floor_ms"));
     row("  ratio to the Tk floor", ratio("setpoints_ms", plot, "floor_ms"));
+    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
+    row("  ratio to those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
     row("  Pd data structures, same scatter (ms)", ms(ds, "ds_ms"));
     row("  data structures / setpoints", [&](int n) {
         double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
         return x < 0 || y <= 0 ? std::string(n > ds_max ? "not run" : "-") : fmt("%.1fx", x / y);
     });
+    const bool with_old = !old.empty();
+    auto earlier_row = [&](const std::string& k) {
+        if (!with_old) return;
+        row("  the earlier build [3]", [&, k](int n) {
+            double v = get(old, n, k);
+            return v < 0 ? std::string("-") : fmt("%.1f", v);
+        });
+    };
+    earlier_row("setpoints_ms");
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
     row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
     row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
@@ -505,6 +584,7 @@ int table(const std::string& self)
     row("  GUI: render (ms)", ms(plot, "render_ms"));
     row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
     row("one full redraw, xrange 0 1 (ms)", ms(plot, "redraw_ms"));
+    earlier_row("redraw_ms");
     row("  ratio to the Tk floor", ratio("redraw_ms", plot, "floor_ms"));
     row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
     row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
@@ -515,19 +595,33 @@ int table(const std::string& self)
         };
     };
     row("one setpoint: GUI evaluation / on screen (ms)", both("one_setpoint_ms"));
+    if (with_old)
+        row("  the earlier build [3]", [&](int n) {
+            double a = get(old, n, "one_setpoint_ms"), b = get(old, n, "one_setpoint_ms_shown");
+            return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
+        });
     row("one pointsize: GUI evaluation / on screen (ms)", both("one_pointsize_ms"));
     row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
     row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
     row("GUI memory growth after setpoints (MB) [1]", ms(plot, "gui_mb"));
+    earlier_row("gui_mb");
     row("  Tk floor's growth (MB)", ms(floor, "floor_gui_mb"));
     row("  ratio to the Tk floor", ratio("gui_mb", floor, "floor_gui_mb"));
     row("host resident memory after setpoints (MB)", ms(plot, "host_mb"));
+    earlier_row("host_mb");
     std::printf("\n[1] resident memory of the GUI process, less the harness's own record of the\n"
                 "    bytes pd sent; the floor's is measured in a fresh process the same way.\n"
                 "[2] from the last message sent to everything drawn, including the harness's\n"
-                "    round trips to pd (a few ms with nothing to draw).\n");
+                "    round trips to pd (a few ms with nothing to draw).\n"
+                "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
+                "no timing includes a reply held back by Nagle's algorithm.\n"
+                "[4] part of every end-to-end time (ending a sync takes two quiet round trips);\n"
+                "    the floors, measured inside the GUI, include none.\n");
+    if (with_old)
+        std::printf("[3] the plug-in in QPLOT_BENCH_BEFORE (%s), measured the same way in this run\n",
+                    earlier);
     if (sizes.back() > ds_max)
         std::printf("The data-structure scatter is run up to %d points (QPLOT_BENCH_DS_MAX): it grows\n"
                     "much faster than linearly (minutes at 100000).\n", ds_max);
@@ -538,6 +632,7 @@ int table(const std::string& self)
 
 int main(int argc, char** argv)
 {
+    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc >= 4 && std::string(argv[1]) == "--case") {
         the_case = argv[2];
         the_n = std::atoi(argv[3]);
@@ -545,6 +640,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     if (const char* m = std::getenv("QPLOT_BENCH_DS_MAX")) ds_max = std::atoi(m);
+    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc > 1) {
         sizes.clear();
         for (int i = 1; i < argc; i++) sizes.push_back(std::atoi(argv[i]));
