@@ -614,14 +614,14 @@ int table(const std::string& self)
     std::printf("\n[1] resident memory of the GUI process, less the harness's own record of the\n"
                 "    bytes pd sent; the floor's is measured in a fresh process the same way.\n"
                 "[2] from the last message sent to everything drawn, including the harness's\n"
-                "    round trips to pd (a few ms with nothing to draw).\n"
-                "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
-                "no timing includes a reply held back by Nagle's algorithm.\n"
-                "[4] part of every end-to-end time (ending a sync takes two quiet round trips);\n"
-                "    the floors, measured inside the GUI, include none.\n");
+                "    round trips to pd.\n");
     if (with_old)
         std::printf("[3] the plug-in in QPLOT_BENCH_BEFORE (%s), measured the same way in this run\n",
                     earlier);
+    std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
+                "    the floors, measured inside the GUI, include none.\n"
+                "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
+                "no timing includes a reply held back by Nagle's algorithm.\n");
     if (sizes.back() > ds_max)
         std::printf("The data-structure scatter is run up to %d points (QPLOT_BENCH_DS_MAX): it grows\n"
                     "much faster than linearly (minutes at 100000).\n", ds_max);

@@ -57,7 +57,6 @@ int qplot_isvisible(t_qplot *x);
 void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
 void qplot_redraw_now(t_qplot *x);
-int qplot_redraw_pending(t_qplot *x);
 void qplot_view_free(t_qplot *x);
 int qplot_update_start(t_qplot *x, t_tclline *l);
 void qplot_update_add(t_tclline *l, const char *ident);

@@ -7,8 +7,10 @@
 
 #include "pointset_rules.h"
 
-// Plain stretches at least this long are sent from the text itself, in
-// pieces of at most QPLOT_PLAIN_PIECE bytes.
+// Plain stretches of an identifier at least direct_run bytes long go to the
+// host straight from the text, in pieces of at most plain_piece bytes. Once
+// the host's GUI buffer is full it grows it on nearly every call, so a few
+// large pieces cost it far less copying than many small ones.
 static const size_t direct_run = 256;
 static const size_t plain_piece = 65536;
 

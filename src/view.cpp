@@ -92,10 +92,6 @@ void qplot_redraw(t_qplot *x)
     sys_queuegui(x, x->x_glist, qplot_redraw_queued);
 }
 
-// Whether a full redraw is on its way, which makes updating single points
-// on the canvas needless.
-int qplot_redraw_pending(t_qplot *x) { return x->x_redraw_queued; }
-
 // Single-point messages change only their points' ovals, through
 // ::qplot::update in the GUI, which is told the geometry a full redraw would
 // use. Nothing is sent while the object is not shown or while a full redraw
