@@ -63,6 +63,7 @@ static void qplot_free(t_qplot *x)
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
     if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
+    qplot_view_free(x);
     sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
              (unsigned long)(t_int)x, (unsigned long)(t_int)x);
     sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
@@ -83,4 +84,5 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     edit_proxy_setup();
     qplot_save_setup(qplot_class);
     qplot_dialog_setup(qplot_class);
+    qplot_send_gui_procs();
 }

@@ -30,27 +30,36 @@ static int needs_backslash(char c)
     return strchr(" \t\v\f\r\\$[]{};\"", c) != nullptr;
 }
 
-size_t qplot_tcl_word_size(const char *text)
+size_t qplot_tcl_plain_run(const char *text, size_t max)
 {
-    return 2 * strlen(text) + 3;
+    size_t n = 0;
+    while (n < max && text[n] && text[n] != '\n' && !needs_backslash(text[n])) n++;
+    return n;
 }
 
-void qplot_tcl_word(char *out, const char *text)
+size_t qplot_tcl_word_piece(char *out, size_t cap, const char **text, int first)
 {
-    if (!*text) {
+    const char *t = *text;
+    size_t n = 0;
+    if (first && !*t) {
         strcpy(out, "{}");
-        return;
+        return 2;
     }
-    for (; *text; text++) {
-        if (*text == '\n') {
-            *out++ = '\\';
-            *out++ = 'n';
-            continue;
+    while (*t && n + 2 < cap) {
+        if (*t == '\n') {
+            out[n++] = '\\';
+            out[n++] = 'n';
+        } else {
+            if (needs_backslash(*t)) out[n++] = '\\';
+            out[n++] = *t;
         }
-        if (needs_backslash(*text)) *out++ = '\\';
-        *out++ = *text;
+        t++;
     }
-    *out = 0;
+    // A plain byte still fits where an escape did not.
+    if (*t && n + 1 < cap && *t != '\n' && !needs_backslash(*t)) out[n++] = *t++;
+    out[n] = 0;
+    *text = t;
+    return n;
 }
 
 static int is_identifier(const t_atom *a)

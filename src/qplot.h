@@ -12,6 +12,7 @@
 #endif
 
 struct t_edit_proxy;
+struct t_tclline;
 
 struct t_qplot {
     t_object x_obj;
@@ -47,6 +48,7 @@ struct t_qplot {
     // names at creation, 0 for none: where saving finds them as written.
     int x_snd_at;
     int x_rcv_at;
+    int x_redraw_queued;       // a full redraw waits in the host's GUI queue
 };
 
 struct t_edit_proxy {
@@ -60,6 +62,12 @@ struct t_edit_proxy {
 int qplot_isvisible(t_qplot *x);
 void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
+void qplot_redraw_now(t_qplot *x);
+void qplot_view_free(t_qplot *x);
+int qplot_update_start(t_qplot *x, t_tclline *l);
+void qplot_update_add(t_tclline *l, const char *ident);
+void qplot_update_point(t_qplot *x, const char *ident);
+void qplot_update_remember_highlight(t_qplot *x);
 void qplot_draw_io_let(t_qplot *x);
 void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour);
 void qplot_draw_outline(t_qplot *x);
@@ -91,6 +99,9 @@ void qplot_dialog_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
+
+// gui_procs.cpp: the shared Tcl procedures, sent once at load
+void qplot_send_gui_procs(void);
 
 // edit_proxy.cpp
 void edit_proxy_setup(void);

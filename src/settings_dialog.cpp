@@ -7,29 +7,25 @@
 #include "plotter_args.h"
 #include "pointset_rules.h"
 #include "qplot.h"
-#include "settings_dialog_lines.h"
-
-// The host's own test for a GUI that can take drawing (s_stuff.h).
-extern "C" {
-EXTERN int sys_havegui(void);
-}
 
 // The longest properties command line, its terminating zero included.
 enum { QPLOT_PROPERTIES_LINE = 512 };
 
 // Appends a blank and text as one literal Tcl word to the line of length
-// *len, if it fits. A word is at least as long as its text, so a text longer
-// than the whole line cannot fit and is refused before it is written.
+// *len, if it fits; the word is written piece by piece straight into the
+// line, so nothing beyond the line's own buffer is needed.
 static int qplot_append_word(char *line, size_t *len, const char *text)
 {
-    char word[2 * QPLOT_PROPERTIES_LINE + 3];
-    if (qplot_tcl_word_size(text) > sizeof(word)) return 0;
-    qplot_tcl_word(word, text);
-    size_t n = strlen(word);
-    if (*len + 1 + n >= QPLOT_PROPERTIES_LINE) return 0;
+    if (*len + 1 >= QPLOT_PROPERTIES_LINE) return 0;
     line[(*len)++] = ' ';
-    memcpy(line + *len, word, n + 1);
-    *len += n;
+    int first = 1;
+    do {
+        if (QPLOT_PROPERTIES_LINE - *len < 3) return 0;
+        size_t n = qplot_tcl_word_piece(line + *len, QPLOT_PROPERTIES_LINE - *len, &text, first);
+        if (*text && n == 0) return 0;  // the rest does not fit
+        *len += n;
+        first = 0;
+    } while (*text);
     return 1;
 }
 
@@ -90,18 +86,13 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     canvas_dirty(x->x_glist, 1);
     if (!qplot_isvisible(x)) return;
     qplot_erase(x, x->x_glist);
-    qplot_redraw(x);
+    qplot_redraw_now(x);
     if (x->x_selected || x->x_outline || x->x_edit)
         qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
 }
 
-// The procedures are shared by every plotter, so they go out once per load,
-// before any plotter can open a dialog. Without a GUI there is nobody to
-// take them, and some hosts print GUI lines on the console instead.
 void qplot_dialog_setup(t_class *c)
 {
     class_addmethod(c, (t_method)qplot_ok, gensym("ok"), A_GIMME, A_NULL);
     class_setpropertiesfn(c, qplot_properties);
-    if (!sys_havegui()) return;
-    for (const char *line : qplot_dialog_lines) sys_vgui("%s", line);
 }

@@ -92,10 +92,13 @@ inline std::ostream& operator<<(std::ostream& os, const Oval& o)
     return os << "(" << o.cx << "," << o.cy << " d" << o.d << " " << o.fill << ")";
 }
 
+// The ovals of the plot that are shown, bottom first. A point that moves out
+// of range keeps its oval, hidden, so that it can show again in its place.
 inline std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
 {
     std::vector<Oval> out;
     for (const std::string& item : gui.items(w, id + "_points")) {
+        if (gui.cget(w, item, "-state") == "hidden") continue;
         std::vector<double> c = gui.coords(w, item);
         if (c.size() != 4) {
             ADD_FAILURE() << "oval " << item << " has " << c.size() << " coordinates";

@@ -57,7 +57,7 @@ protected:
 TEST_F(DialogTcl, SentLinesAreTheFilesLinesOneEach)
 {
     std::string joined;
-    for (const char* line : qplot_dialog_lines) {
+    for (const char* line : settings_dialog_lines) {
         std::string l = line;
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l.find('\n'), l.size() - 1) << "not one line: " << l;

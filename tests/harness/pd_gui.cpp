@@ -416,11 +416,14 @@ void PdGui::barrier() { round_trip(nullptr); }
 void PdGui::sync()
 {
     // Deferred updates go out at pd's next GUI poll, and may ask for a ping
-    // first: keep bouncing until a round trip brings nothing else.
-    for (int i = 0; i < 20; i++) {
+    // first: keep bouncing until round trips bring nothing else. pd sends
+    // the answer to a round trip before it runs its queue at that poll, so a
+    // quiet trip proves nothing was queued only once the next is quiet too.
+    int quiet_trips = 0;
+    for (int i = 0; i < 40 && quiet_trips < 2; i++) {
         bool quiet = false;
         if (!round_trip(&quiet)) return;
-        if (quiet) return;
+        quiet_trips = quiet ? quiet_trips + 1 : 0;
     }
 }
 
