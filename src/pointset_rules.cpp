@@ -46,9 +46,12 @@ size_t qplot_tcl_word_piece(char *out, size_t cap, const char **text, int first)
         return 2;
     }
     while (*t && n + 2 < cap) {
-        if (*t == '\n') {
+        // The GUI reads its socket with Tcl's line-end translation, which
+        // turns a carriage return into a newline, and a backslash before a
+        // newline joins two words: both travel as escapes.
+        if (*t == '\n' || *t == '\r') {
             out[n++] = '\\';
-            out[n++] = 'n';
+            out[n++] = *t == '\n' ? 'n' : 'r';
         } else {
             if (needs_backslash(*t)) out[n++] = '\\';
             out[n++] = *t;

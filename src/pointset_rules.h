@@ -22,8 +22,9 @@ int qplot_label_index(const t_atom *label);
 // Identifier words: text written as exactly one literal Tcl word, so that the
 // GUI stores the text itself and substitutes nothing. White space,
 // backslash, $, brackets, braces, ; and " get a backslash, a newline becomes
-// \n, and the empty text becomes {}. A word is written in pieces, so that no
-// buffer ever has to hold a whole identifier, however long.
+// \n, a carriage return \r, and the empty text becomes {}. A word is written
+// in pieces, so that no buffer ever has to hold a whole identifier, however
+// long.
 
 // The number of leading bytes of text, at most max, that go into the word
 // unchanged.

@@ -81,6 +81,7 @@ TEST(IdentifierWords, PlainTextIsUnchanged)
     EXPECT_EQ(word(""), "{}");
     EXPECT_EQ(word("a b"), "a\\ b");
     EXPECT_EQ(word("x\ny"), "x\\ny");
+    EXPECT_EQ(word("x\ry"), "x\\ry");
 }
 
 TEST(IdentifierWords, TclReadsBackExactlyTheText)
@@ -88,7 +89,7 @@ TEST(IdentifierWords, TclReadsBackExactlyTheText)
     Tcl_Interp *interp = Tcl_CreateInterp();
     const std::string texts[] = {
         "",          "a b",         "$x",        "[set ::ran 1]", "{",       "}",        "{a",
-        "a}",        ";",           "\"",        "\\",            "a\\",     "tab\there", "line\nbreak",
+        "a}",        ";",           "\"",        "\\",            "a\\",     "tab\there", "line\nbreak", "cr\rhere",
         "#comment",  "$::env(HOME)", "\\n",      "a;set ::ran 2", "{*}list", "%s%d",     "ünï cødé",
         " lead",     "trail ",      "\r\v\f",    "[[]]",          "x\\{",
     };
@@ -108,8 +109,10 @@ TEST(IdentifierWords, TclReadsBackExactlyTheText)
         Tcl_ListObjIndex(interp, keys, 0, &k);
         EXPECT_EQ(std::string(Tcl_GetString(k)), t) << script;
         Tcl_UnsetVar(interp, "::d", TCL_GLOBAL_ONLY);
-        // A newline inside a word would split the GUI's chunk of lines.
+        // A line end inside a word would split the GUI's chunk of lines
+        // (the GUI's socket reads a carriage return as one).
         EXPECT_EQ(word(t).find('\n'), std::string::npos);
+        EXPECT_EQ(word(t).find('\r'), std::string::npos);
     }
     EXPECT_EQ(Tcl_GetVar(interp, "::ran", TCL_GLOBAL_ONLY), nullptr);
     Tcl_DeleteInterp(interp);
