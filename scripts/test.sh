@@ -82,14 +82,27 @@ all_suites() {
 
 qplot_with_display all_suites
 
-echo
-echo "== release plug-ins for Linux and Windows, and their archives"
-if bash "$top/scripts/package.sh"; then
-  summary+=("passed  release plug-ins and archives")
-else
-  summary+=("FAILED  release plug-ins and archives")
-  failed=1
-fi
+
+# step TITLE COMMAND...: one more step of the run, counted in the summary
+step() {
+  local title=$1
+  shift
+  echo
+  echo "== $title"
+  if "$@"; then
+    summary+=("passed  $title")
+  else
+    summary+=("FAILED  $title")
+    failed=1
+  fi
+}
+
+step "release plug-ins for Linux and Windows, and their archives" bash "$top/scripts/package.sh"
+# a representative part of the suite (the heavy scale, fault and fuzz runs
+# left out), pd under valgrind's memcheck, Debian's host, plain plug-in
+step "host tests with pd under valgrind's memcheck" bash "$top/scripts/memcheck.sh" \
+  -R '^(Creation|Drawing|Teardown|Load|Messages|Widget|Pointer|EditMode|Settings|SettingsHidden|Saving|Dialog|Help)\.'
+step "fuzzing the pure pieces" bash "$top/scripts/fuzz.sh" "${QPLOT_FUZZ_SECONDS:-20}"
 
 echo
 echo "== summary"

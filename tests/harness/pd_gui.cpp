@@ -6,6 +6,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +83,23 @@ bool is_sanitizer_report(const std::string& text, std::size_t from, std::size_t*
             return true;
         }
     }
+    // valgrind's summary when pd ends, whatever its exit status; the report
+    // starts at the first error or leak listed before it
+    static const char* const valgrind_errors[] = {
+        "== Invalid ",         "== Conditional jump", "== Use of uninitialised",
+        "== Syscall param",    "== Mismatched free",  "== Source and destination overlap",
+        "are definitely lost", "are possibly lost"};
+    const std::string summary = "ERROR SUMMARY: ";
+    for (std::size_t p = text.find(summary, from); p != std::string::npos;
+         p = text.find(summary, p + 1))
+        if (text.compare(p + summary.size(), 2, "0 ") != 0) {
+            *at = p;
+            for (const char* e : valgrind_errors) {
+                std::size_t q = text.find(e, from);
+                if (q < *at) *at = text.rfind('\n', q) + 1;
+            }
+            return true;
+        }
     return false;
 }
 
@@ -192,9 +211,22 @@ void PdGui::start(const std::vector<std::string>& extra_args)
         const char* pre = std::getenv("QPLOT_PD_PRELOAD");
         if (pre && *pre) setenv("LD_PRELOAD", pre, 1);
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        // A command put in front of pd, such as a memory checker: its words
+        // separated by blanks.
+        std::vector<std::string> wrapper;
+        if (const char* w = std::getenv("QPLOT_PD_WRAPPER")) {
+            std::istringstream words(w);
+            for (std::string word; words >> word;) wrapper.push_back(word);
+        }
+        for (std::string& a : wrapper) argv.push_back(a.data());
+        if (!wrapper.empty()) argv.push_back(pd.data());
+        for (std::size_t i = wrapper.empty() ? 0 : 1; i < args.size(); i++)
+            argv.push_back(args[i].data());
         argv.push_back(nullptr);
-        execv(pd.c_str(), argv.data());
+        if (wrapper.empty())
+            execv(pd.c_str(), argv.data());
+        else
+            execvp(argv[0], argv.data());
         _exit(127);
     }
     close(errpipe[1]);
@@ -248,6 +280,9 @@ void PdGui::on_note(const std::string& kind, const std::string& window)
         init_sent_ = true;
     } else if (kind == "eof") {
         lost_ = true;
+    } else if (kind == "dropped") {
+        lost_ = true;
+        dropped_ = true;
     } else if (kind == "created") {
         events_.push_back({CanvasEvent::Created, window});
     } else if (kind == "mapped") {
@@ -478,8 +513,11 @@ bool PdGui::check_clean()
     if (exited_ && !quitting_ && !reported_exit_) {
         reported_exit_ = true;
         clean = false;
-        ADD_FAILURE() << "pd died (status " << wait_status_ << ")\n--- pd's output ---\n"
-                      << stderr_;
+        ADD_FAILURE() << "pd died ("
+                      << (WIFSIGNALED(wait_status_) ? "signal " : "exit status ")
+                      << (WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_)
+                                                    : WEXITSTATUS(wait_status_))
+                      << ")\n--- pd's output ---\n" << stderr_;
     }
     return clean;
 }
@@ -488,10 +526,12 @@ void PdGui::shutdown()
 {
     if (pid_ <= 0) return;
     reap(false);
+    bool asked_to_quit = false;
     if (!exited_) {
         quitting_ = true;
-        if (!lost_ && !broken_) send_piece("pd quit;");
-        double end = now_s() + 10;
+        asked_to_quit = !lost_ && !broken_;
+        if (asked_to_quit) send_piece("pd quit;");
+        double end = now_s() + std::max(10.0, timeout_s);
         while (!exited_ && now_s() < end) {
             while (Tcl_DoOneEvent(TCL_DONT_WAIT)) {
             }
@@ -513,6 +553,41 @@ void PdGui::shutdown()
     if (interp_) Tcl_Eval(interp_, "::pdtest::close_socket");
     if (exited_ && WIFSIGNALED(wait_status_) && WTERMSIG(wait_status_) != SIGKILL)
         quitting_ = false;  // a crash on the way out still counts
+    // pd quits with status 0; anything else on the way out (a memory
+    // checker's error exit code, for one) counts too
+    if (exited_ && asked_to_quit && WIFEXITED(wait_status_) && WEXITSTATUS(wait_status_) != 0)
+        quitting_ = false;
+}
+
+void PdGui::drop_connection(std::size_t after_bytes)
+{
+    if (!interp_) return;
+    if (after_bytes > 0) {
+        Tcl_Eval(interp_, ("::pdtest::drop_after " + std::to_string(after_bytes)).c_str());
+        return;
+    }
+    Tcl_Eval(interp_, "::pdtest::close_socket");
+    lost_ = true;
+    dropped_ = true;
+}
+
+bool PdGui::wait_exit(double timeout_s_arg, int* status)
+{
+    double end = now_s() + timeout_s_arg;
+    while (true) {
+        while (Tcl_DoOneEvent(TCL_DONT_WAIT)) {
+        }
+        drain_stderr();
+        reap(false);
+        if (exited_) break;
+        if (now_s() > end) return false;
+        usleep(2000);
+    }
+    drain_stderr();
+    // exiting after losing the GUI is what pd does; a signal is a crash
+    if (dropped_ && !WIFSIGNALED(wait_status_)) reported_exit_ = true;
+    if (status) *status = wait_status_;
+    return true;
 }
 
 // --- patches -----------------------------------------------------------

@@ -25,6 +25,8 @@
 namespace eval ::pdtest {
     variable sock ""
     variable listener ""
+    # bytes still to read before the connection is dropped; "" for never
+    variable drop_left ""
     # every call to a stand-in: {name arg...}
     variable calls {}
     # posts that would have gone to the Pd window: {level message}
@@ -346,9 +348,29 @@ proc ::pdtest::readsocket {} {
         ::pdtest::_note eof ""
         return
     }
-    set data [read $sock]
+    variable drop_left
+    if {$drop_left eq ""} {
+        set data [read $sock]
+    } else {
+        # in small reads, so that the drop comes as soon as the count is
+        # reached and not after everything pd had to send
+        set data [read $sock 16384]
+    }
     ::pdtest::_raw $data
     ::pdtest::evaluate $data
+    if {$drop_left ne ""} {
+        set drop_left [expr {$drop_left - [string length $data]}]
+        if {$drop_left <= 0} {
+            set drop_left ""
+            close_socket
+            ::pdtest::_note dropped ""
+        }
+    }
+}
+
+# the GUI goes away once it has read this many more bytes from pd
+proc ::pdtest::drop_after {bytes} {
+    variable drop_left $bytes
 }
 
 proc ::pdtest::evaluate {data} {
