@@ -20,6 +20,13 @@ qplot_need() {
 
 qplot_build_packages="puredata-core puredata-dev cmake g++ make"
 qplot_test_packages="puredata-gui puredata-doc tcl8.6-dev tk8.6-dev libgtest-dev xvfb xauth binutils"
+# to build the Pd hosts of the suite from their source (scripts/hosts.sh)
+qplot_host_packages="build-essential libasound2-dev xz-utils"
+# The Windows cross-build (win32 threads: no libwinpthread) and the archives.
+qplot_package_packages="g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 binutils zip unzip"
+# libFuzzer comes with clang and its runtime libraries
+qplot_fuzz_packages="clang libclang-rt-14-dev tcl8.6-dev"
+qplot_memcheck_packages="valgrind"
 
 # Runs "$@" with a display: the current one, or an Xvfb of our own.
 qplot_with_display() {

@@ -3,7 +3,7 @@
 # plotter in the real pd and Tk GUI, every step checked against the model.
 #
 #   scripts/fuzz-messages.sh [--seconds N] [--seed S] [--messages M]
-#                            [--steps-per-seed K] [--shrink SECONDS] [--ok]
+#                            [--steps-per-seed K] [--shrink SECONDS]
 #                            [--plain | --sanitized]
 #
 # Runs the plain plug-in and then the one built with AddressSanitizer and

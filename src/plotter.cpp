@@ -23,11 +23,13 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_glist = canvas_getcurrent();
     x->x_zoom = x->x_glist->gl_zoom;
 
+    // The host names a canvas ".x%lx" of its address read as a t_int (on
+    // 64-bit Windows only the low half fits); the proxy must hear that name.
     char name[64];
-    snprintf(name, sizeof(name), ".x%lx", (unsigned long)x->x_glist);
+    snprintf(name, sizeof(name), ".x%lx", (unsigned long)(t_int)x->x_glist);
     x->x_proxy = edit_proxy_new(x, gensym(name));
 
-    snprintf(name, sizeof(name), "#%lx", (unsigned long)x);
+    snprintf(name, sizeof(name), "#%lx", (unsigned long)(t_int)x);
     x->x_bindname = gensym(name);
     pd_bind(&x->x_obj.ob_pd, x->x_bindname);
 
@@ -47,6 +49,9 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_flagmode = args.flagmode;
     if (args.snd) x->x_snd = args.snd;
     if (args.rcv) x->x_rcv = args.rcv;
+    // argument i is atom i + 1 of the object's own text, after the class name
+    x->x_snd_at = args.snd_at + 1;
+    x->x_rcv_at = args.rcv_at + 1;
 
     if (x->x_rcv != &s_) pd_bind(&x->x_obj.ob_pd, x->x_rcv);
     x->x_outlet = outlet_new(&x->x_obj, &s_bang);
@@ -58,10 +63,11 @@ static void qplot_free(t_qplot *x)
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
     if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
+    qplot_view_free(x);
     sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
-             (unsigned long)x, (unsigned long)x);
+             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
     sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
-             (unsigned long)x, (unsigned long)x);
+             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
     edit_proxy_release(x->x_proxy);
     gfxstub_deleteforkey(x);
 }
@@ -76,4 +82,7 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_pointer_setup(qplot_class);
     qplot_pointset_setup(qplot_class);
     edit_proxy_setup();
+    qplot_save_setup(qplot_class);
+    qplot_dialog_setup(qplot_class);
+    qplot_send_gui_procs();
 }

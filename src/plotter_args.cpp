@@ -20,10 +20,13 @@ static int is_symbol(const t_atom *a, const char *text)
     return a->a_type == A_SYMBOL && !strcmp(a->a_w.w_symbol->s_name, text);
 }
 
-// "empty" in a name argument means no name.
-static t_symbol *name_or_null(t_symbol *s)
+// A name argument at argv[i]; "empty" means no name and keeps the one stored.
+static void take_name(const t_atom *argv, int i, t_symbol **name, int *at)
 {
-    return strcmp(s->s_name, "empty") ? s : nullptr;
+    t_symbol *s = argv[i].a_w.w_symbol;
+    if (!strcmp(s->s_name, "empty")) return;
+    *name = s;
+    *at = i;
 }
 
 int qplot_parse_args(int argc, const t_atom *argv, t_qplot_args *out)
@@ -42,8 +45,10 @@ int qplot_parse_args(int argc, const t_atom *argv, t_qplot_args *out)
     if (i == 4) {
         for (int n = 0; n < 2 && i < argc; n++, i++) {
             if (argv[i].a_type != A_SYMBOL) return 0;
-            t_symbol *name = name_or_null(argv[i].a_w.w_symbol);
-            if (name) *(n == 0 ? &out->snd : &out->rcv) = name;
+            if (n == 0)
+                take_name(argv, i, &out->snd, &out->snd_at);
+            else
+                take_name(argv, i, &out->rcv, &out->rcv_at);
         }
     }
     for (; i < argc; i++) {
@@ -55,13 +60,13 @@ int qplot_parse_args(int argc, const t_atom *argv, t_qplot_args *out)
         else if (is_symbol(a, "-send") || is_symbol(a, "-receive")) {
             int send = is_symbol(a, "-send");
             if (i + 1 >= argc || argv[i + 1].a_type != A_SYMBOL) return 0;
-            t_symbol *name = name_or_null(argv[++i].a_w.w_symbol);
+            i++;
             if (send) {
                 out->flag_send = 1;
-                if (name) out->snd = name;
+                take_name(argv, i, &out->snd, &out->snd_at);
             } else {
                 out->flag_receive = 1;
-                if (name) out->rcv = name;
+                take_name(argv, i, &out->rcv, &out->rcv_at);
             }
         } else
             return 0;

@@ -13,6 +13,10 @@ struct t_qplot_args {
     int flag_send = 0;
     int flag_receive = 0;
     int flagmode = 0;
+    // Which argument gave the name in use, counted from 0; -1 for none. The
+    // object's own text holds that argument, as written, one atom further on.
+    int snd_at = -1;
+    int rcv_at = -1;
 };
 
 // A size argument: truncated, and 10 for anything below 10 or not a finite int.

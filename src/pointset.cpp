@@ -1,27 +1,31 @@
 // The point set: messages that load, change, highlight and clear the points
 // kept in the GUI's point dictionary, and those that change the ranges.
-#include <alloca.h>
-
 #include "numbers.h"
 #include "pointset_rules.h"
 #include "qplot.h"
+#include "tclline.h"
 
-static unsigned long id(const void *p) { return (unsigned long)p; }
+static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
-// Sends one "dict set" line for the point named ident. The identifier word
-// lives on the stack only for this line.
+// Sends one "dict set" line for the point named ident.
 static void send_field(t_qplot *x, const char *ident, const char *key, const char *value)
 {
-    char *word = (char *)alloca(qplot_tcl_word_size(ident));
-    qplot_tcl_word(word, ident);
-    sys_vgui("dict set %lx_pointdict %s %s %s\n", id(x), word, key, value);
+    t_tclline l;
+    tclline_start(&l);
+    tclline_printf(&l, "dict set %lx_pointdict ", id(x));
+    tclline_word(&l, ident);
+    tclline_printf(&l, " %s %s", key, value);
+    tclline_end(&l);
 }
 
 static void send_number(t_qplot *x, const char *ident, const char *key, double value)
 {
-    char *word = (char *)alloca(qplot_tcl_word_size(ident));
-    qplot_tcl_word(word, ident);
-    sys_vgui("dict set %lx_pointdict %s %s %f\n", id(x), word, key, value);
+    t_tclline l;
+    tclline_start(&l);
+    tclline_printf(&l, "dict set %lx_pointdict ", id(x));
+    tclline_word(&l, ident);
+    tclline_printf(&l, " %s %f", key, value);
+    tclline_end(&l);
 }
 
 static void send_unset_points(t_qplot *x)
@@ -54,18 +58,25 @@ static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
     return 1;
 }
 
+// The whole text goes to the GUI as one command (the ::qplot::load
+// procedure), which is far cheaper for the GUI to read than a command per
+// key and row and leaves the same dictionary.
 QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
     send_unset_points(x);
-    for (int i = 0; i < n; i += 4) {
-        const char *ident = atom_gensym(&v[i])->s_name;
-        send_number(x, ident, "x", v[i + 1].a_w.w_float);
-        send_number(x, ident, "y", v[i + 2].a_w.w_float);
-        send_number(x, ident, "size", x->x_pointscale);
-        send_field(x, ident, "class", colours[0]);
+    if (n) {
+        t_tclline l;
+        tclline_start(&l);
+        tclline_printf(&l, "::qplot::load %lx_pointdict %f {", id(x), x->x_pointscale);
+        for (int i = 0; i < n; i += 4) {
+            tclline_word(&l, atom_gensym(&v[i])->s_name);
+            tclline_printf(&l, " %f %f ", v[i + 1].a_w.w_float, v[i + 2].a_w.w_float);
+        }
+        tclline_printf(&l, "}");
+        tclline_end(&l);
     }
     qplot_redraw(x);
 }
@@ -75,8 +86,17 @@ QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
-    for (int i = 0; i < n; i += 3)
-        send_field(x, atom_gensym(&v[i])->s_name, "class", colours[qplot_label_index(&v[i + 1])]);
+    if (n) {
+        t_tclline l;
+        tclline_start(&l);
+        tclline_printf(&l, "::qplot::labels %lx_pointdict {", id(x));
+        for (int i = 0; i < n; i += 3) {
+            tclline_word(&l, atom_gensym(&v[i])->s_name);
+            tclline_printf(&l, " %s ", colours[qplot_label_index(&v[i + 1])]);
+        }
+        tclline_printf(&l, "}");
+        tclline_end(&l);
+    }
     qplot_redraw(x);
 }
 
@@ -94,19 +114,19 @@ QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_float
         send_number(x, s->s_name, "size", whole < 1 ? 1 : whole);
         send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
     }
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
     send_number(x, s->s_name, "size", size > 1 ? size : 1);
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
     send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
-    qplot_redraw(x);
+    qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
@@ -118,19 +138,29 @@ QPLOT_EXPORT void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
 static void send_highlight(t_qplot *x, const char *ident)
 {
     unsigned long o = id(x);
-    char *w = (char *)alloca(qplot_tcl_word_size(ident));
-    qplot_tcl_word(w, ident);
-    sys_vgui("if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict %s size]} {lappend %lx_highlighted %s; dict set %lx_pointdict %s size [expr {[dict get $%lx_pointdict %s size] * 3}]}\n",
-             o, o, w, o, w, o, w, o, w);
+    t_tclline l;
+    tclline_start(&l);
+    tclline_printf(&l, "if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict ", o, o);
+    tclline_word(&l, ident);
+    tclline_printf(&l, " size]} {lappend %lx_highlighted ", o);
+    tclline_word(&l, ident);
+    tclline_printf(&l, "; dict set %lx_pointdict ", o);
+    tclline_word(&l, ident);
+    tclline_printf(&l, " size [expr {[dict get $%lx_pointdict ", o);
+    tclline_word(&l, ident);
+    tclline_printf(&l, " size] * 3}]}");
+    tclline_end(&l);
 }
 
 // Highlighting triples the sizes of the listed points and remembers them, so
 // that the next highlight can divide them back. Identifiers whose entry or
 // size is gone are skipped on both sides, so the list is always removed and
-// no size is divided that was not multiplied.
+// no size is divided that was not multiplied. Only the ovals of the points
+// divided back and of those tripled change.
 QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     unsigned long o = id(x);
+    qplot_update_remember_highlight(x);
     sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
     sys_vgui("  foreach item $%lx_highlighted { \n", o);
     sys_vgui("    if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict $item size]} {dict set %lx_pointdict $item size [expr {[dict get $%lx_pointdict $item size] / 3}]}\n",
@@ -143,7 +173,11 @@ QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv
         }
     }
     for (int i = 0; i < argc; i++) send_highlight(x, argv[i].a_w.w_symbol->s_name);
-    qplot_redraw(x);
+    t_tclline l;
+    if (qplot_update_start(x, &l)) {
+        for (int i = 0; i < argc; i++) qplot_update_add(&l, argv[i].a_w.w_symbol->s_name);
+        tclline_end(&l);
+    }
 }
 
 static void qplot_clear(t_qplot *x)

@@ -5,9 +5,14 @@
 #include <g_canvas.h>
 
 // Symbols the host or other binaries may see; everything else is hidden.
+#ifdef _WIN32
+#define QPLOT_EXPORT extern "C" __declspec(dllexport)
+#else
 #define QPLOT_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 struct t_edit_proxy;
+struct t_tclline;
 
 struct t_qplot {
     t_object x_obj;
@@ -39,6 +44,11 @@ struct t_qplot {
     t_float x_xspan;           // never 0
     t_float x_ymin;
     t_float x_yspan;           // never 0
+    // The atoms of the object's own text that gave the send and receive
+    // names at creation, 0 for none: where saving finds them as written.
+    int x_snd_at;
+    int x_rcv_at;
+    int x_redraw_queued;       // a full redraw waits in the host's GUI queue
 };
 
 struct t_edit_proxy {
@@ -52,6 +62,12 @@ struct t_edit_proxy {
 int qplot_isvisible(t_qplot *x);
 void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
+void qplot_redraw_now(t_qplot *x);
+void qplot_view_free(t_qplot *x);
+int qplot_update_start(t_qplot *x, t_tclline *l);
+void qplot_update_add(t_tclline *l, const char *ident);
+void qplot_update_point(t_qplot *x, const char *ident);
+void qplot_update_remember_highlight(t_qplot *x);
 void qplot_draw_io_let(t_qplot *x);
 void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour);
 void qplot_draw_outline(t_qplot *x);
@@ -73,8 +89,19 @@ void qplot_receive(t_qplot *x, t_symbol *s);
 void qplot_outline(t_qplot *x, t_floatarg f);
 void qplot_settings_setup(t_class *c);
 
+// plotter_save.cpp: the patch line and the names as written
+void qplot_get_snd_rcv(t_qplot *x);
+void qplot_save_setup(t_class *c);
+
+// settings_dialog.cpp: the properties dialog
+QPLOT_EXPORT void qplot_properties(t_gobj *z, t_glist *owner);
+void qplot_dialog_setup(t_class *c);
+
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
+
+// gui_procs.cpp: the shared Tcl procedures, sent once at load
+void qplot_send_gui_procs(void);
 
 // edit_proxy.cpp
 void edit_proxy_setup(void);

@@ -2,7 +2,7 @@
 // names, the permanent outline and the latch mode.
 #include "qplot.h"
 
-static unsigned long id(const void *p) { return (unsigned long)p; }
+static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
 // "empty" means no name; any other name is expanded against the canvas.
 static t_symbol *qplot_name_in_use(t_qplot *x, t_symbol *s)

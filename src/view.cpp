@@ -2,8 +2,9 @@
 // and hiding them with the window. The host's other widget operations are in
 // view_widget.cpp, presses and drags in view_pointer.cpp.
 #include "qplot.h"
+#include "tclline.h"
 
-static unsigned long id(const void *p) { return (unsigned long)p; }
+static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
 // The Tk canvas of the patch window exists only while the window is mapped
 // and the box is shown in it; a line sent to it at any other time raises
@@ -14,11 +15,10 @@ int qplot_isvisible(t_qplot *x)
     return glist_isvisible(x->x_glist) && gobj_shouldvis(&x->x_obj.te_g, x->x_glist);
 }
 
-// The frame, then a walk over the point dictionary inside the GUI that
-// creates one oval per point within the ranges. The walk runs in its own
-// scope, so it leaves no globals behind, and skips entries that lack a key or
-// hold no numbers instead of failing halfway through the dictionary.
-// Earlier frames and ovals are deleted first so a redraw never piles up items.
+// The frame, then the walk over the point dictionary inside the GUI
+// (::qplot::walk in view.tcl), which creates one oval per point within the
+// ranges and skips entries that lack a key or hold no numbers. The earlier
+// frame and ovals are deleted first, so that redraws never pile up items.
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     int z = x->x_zoom;
@@ -30,23 +30,8 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c create rectangle %d %d %d %d -width %d -outline %s -fill white -tags %lx_frame\n",
              c, left, top, left + w, top + h, z, x->x_outline ? "black" : "white", o);
-    sys_vgui("if {[info exists %lx_pointdict]} {apply {{d} {\n", o);
-    sys_vgui("  dict for {key val} $d {\n");
-    sys_vgui("    if {!([dict exists $val x] && [dict exists $val y] && [dict exists $val size] && [dict exists $val class])} continue\n");
-    sys_vgui("    dict with val {}\n");
-    sys_vgui("    if {[catch {\n");
-    sys_vgui("      set scaledx [expr {($x - %f) / %f}]\n", x->x_xmin, x->x_xspan);
-    sys_vgui("      set scaledy [expr {($y - %f) / %f}]\n", x->x_ymin, x->x_yspan);
-    sys_vgui("      set halfsize [expr {%f * $size * 0.5}]\n", x->x_pointscale);
-    sys_vgui("    }]} continue\n");
-    sys_vgui("    if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n");
-    sys_vgui("      set xP [expr {%d + $scaledx * %d}]\n", left, w);
-    sys_vgui("      set yP [expr {%d + (1 - $scaledy) * %d}]\n", top, h);
-    sys_vgui("      .x%lx.c create oval [expr {$xP - $halfsize}] [expr {$yP - $halfsize}] [expr {$xP + $halfsize}] [expr {$yP + $halfsize}] -fill $class -tags %lx_points\n",
-             c, o);
-    sys_vgui("    }\n");
-    sys_vgui("  }\n");
-    sys_vgui("}} $%lx_pointdict}\n", o);
+    sys_vgui("::qplot::walk %lx .x%lx.c %d %d %d %d %f %f %f %f %f\n", o, c, left, top, w, h,
+             x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
 }
 
 // Inlet and outlet nubs show only in edit mode, and only for the ends that
@@ -71,20 +56,91 @@ void qplot_draw_io_let(t_qplot *x)
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
 }
 
-static void qplot_send_release_binding(t_qplot *x, t_glist *canvas)
+static void qplot_draw(t_qplot *x, t_glist *canvas)
 {
+    qplot_drawplot(x, canvas);
     sys_vgui(".x%lx.c bind %lx_frame <ButtonRelease> {pdsend [concat %s _mouserelease \\;]}\n",
              id(canvas), id(x), x->x_bindname->s_name);
+    qplot_draw_io_let(x);
 }
 
-// Ends every message that changes the points or the ranges.
+// Draws everything now, superseding a redraw that is still queued.
+void qplot_redraw_now(t_qplot *x)
+{
+    sys_unqueuegui(x);
+    x->x_redraw_queued = 0;
+    if (!qplot_isvisible(x)) return;
+    qplot_draw(x, glist_getcanvas(x->x_glist));
+}
+
+static void qplot_redraw_queued(t_gobj *client, t_glist *)
+{
+    t_qplot *x = (t_qplot *)client;
+    x->x_redraw_queued = 0;
+    if (!qplot_isvisible(x)) return;
+    qplot_draw(x, glist_getcanvas(x->x_glist));
+}
+
+// Ends every message that changes the points or the ranges. The dictionary
+// lines of the message have gone out already; the redraw waits in the host's
+// GUI queue until the host next updates the GUI, so that any number of
+// messages in between cost one redraw, and the host holds the queue back
+// while the GUI has not caught up with what it was sent before.
 void qplot_redraw(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    t_glist *canvas = glist_getcanvas(x->x_glist);
-    qplot_drawplot(x, canvas);
-    qplot_send_release_binding(x, canvas);
-    qplot_draw_io_let(x);
+    x->x_redraw_queued = 1;
+    sys_queuegui(x, x->x_glist, qplot_redraw_queued);
+}
+
+// Single-point messages change only their points' ovals, through
+// ::qplot::update in the GUI, which is told the geometry a full redraw would
+// use. Nothing is sent while the object is not shown or while a full redraw
+// is on its way, which will draw those points anyway.
+int qplot_update_start(t_qplot *x, t_tclline *l)
+{
+    if (x->x_redraw_queued || !qplot_isvisible(x)) return 0;
+    int z = x->x_zoom;
+    tclline_start(l);
+    tclline_printf(l, "::qplot::update %lx .x%lx.c %d %d %d %d %f %f %f %f %f", id(x),
+                   id(glist_getcanvas(x->x_glist)), text_xpix(&x->x_obj, x->x_glist),
+                   text_ypix(&x->x_obj, x->x_glist), x->x_width * z, x->x_height * z, x->x_xmin,
+                   x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
+    return 1;
+}
+
+void qplot_update_add(t_tclline *l, const char *ident)
+{
+    tclline_printf(l, " ");
+    tclline_word(l, ident);
+}
+
+void qplot_update_point(t_qplot *x, const char *ident)
+{
+    t_tclline l;
+    if (!qplot_update_start(x, &l)) return;
+    qplot_update_add(&l, ident);
+    tclline_end(&l);
+}
+
+// Before a highlight's undo script: the points it is about to divide back
+// will need their ovals brought up to date by the next update, also when
+// the highlight itself is refused and that update comes with a later
+// message.
+void qplot_update_remember_highlight(t_qplot *x)
+{
+    if (x->x_redraw_queued || !qplot_isvisible(x)) return;
+    sys_vgui("if {[info exists %lx_highlighted]} {lappend %lx_unhighlighted {*}$%lx_highlighted}\n",
+             id(x), id(x), id(x));
+}
+
+// Forgets the object's queued redraw and removes the GUI's record of its
+// drawn points; for the object's destruction.
+void qplot_view_free(t_qplot *x)
+{
+    sys_unqueuegui(x);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", id(x), id(x),
+             id(x), id(x));
 }
 
 void qplot_erase(t_qplot *x, t_glist *glist)
@@ -95,6 +151,7 @@ void qplot_erase(t_qplot *x, t_glist *glist)
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
 }
 
 // Showing draws what the box has in its canvas's current mode: while the
@@ -108,11 +165,10 @@ void qplot_vis(t_gobj *z, t_glist *glist, int vis)
         qplot_erase(x, glist);
         return;
     }
-    t_glist *canvas = glist_getcanvas(glist);
-    qplot_drawplot(x, canvas);
-    qplot_send_release_binding(x, canvas);
+    sys_unqueuegui(x);
+    x->x_redraw_queued = 0;
+    qplot_draw(x, glist_getcanvas(glist));
     if (x->x_edit && !x->x_outline) qplot_outline_rect(x, glist, "black");
-    qplot_draw_io_let(x);
 }
 
 // The outline rectangle over the plot in glist, in the colour given. It

@@ -97,6 +97,43 @@ TEST(CreationArgs, ProperArgumentsSetEveryField)
     }
 }
 
+// Saving reads each name again from the argument that gave the name in use:
+// the last flag that set it, or the positional name that no flag replaced.
+TEST(CreationArgs, NamesRememberTheArgumentThatGaveThem)
+{
+    const struct {
+        std::vector<std::string> args;
+        int snd_at, rcv_at;
+    } cases[] = {
+        {{}, -1, -1},
+        {{"100", "50", "1", "0"}, -1, -1},
+        {{"100", "50", "1", "0", "out"}, 4, -1},
+        {{"100", "50", "1", "0", "out", "in"}, 4, 5},
+        {{"100", "50", "1", "0", "empty", "in"}, -1, 5},
+        {{"100", "50", "1", "0", "out", "in", "-latch"}, 4, 5},
+        {{"100", "50", "1", "0", "out", "in", "-receive", "r2"}, 4, 7},
+        {{"100", "50", "1", "0", "out", "in", "-send", "empty"}, 4, 5},
+        {{"100", "50", "1", "0", "-send", "in", "-send", "s2"}, 7, 5},
+        {{"20", "-send", "s1", "-latch"}, 2, -1},
+        {{"-send", "a", "-send", "b"}, 3, -1},
+        {{"-send", "empty", "-send", "b"}, 3, -1},
+        {{"-send", "a", "-send", "empty"}, 1, -1},
+        {{"-receive", "empty"}, -1, -1},
+        {{"-receive", "r1", "-outline", "-receive", "r2"}, -1, 4},
+    };
+    for (const auto &c : cases) {
+        Symbols s;
+        std::vector<t_atom> v = atoms(s, c.args);
+        t_qplot_args a;
+        std::string what = ::testing::PrintToString(c.args);
+        ASSERT_TRUE(qplot_parse_args((int)v.size(), v.data(), &a)) << what;
+        EXPECT_EQ(a.snd_at, c.snd_at) << what;
+        EXPECT_EQ(a.rcv_at, c.rcv_at) << what;
+        if (c.snd_at >= 0) EXPECT_EQ(a.snd, v[c.snd_at].a_w.w_symbol) << what;
+        if (c.rcv_at >= 0) EXPECT_EQ(a.rcv, v[c.rcv_at].a_w.w_symbol) << what;
+    }
+}
+
 TEST(CreationArgs, ImproperArgumentsAreRefused)
 {
     const std::vector<std::string> cases[] = {

@@ -19,22 +19,7 @@ std::string expected_draw(const std::string& c, const std::string& id)
     return ".x" + c + ".c delete " + id + "_frame\n"
         ".x" + c + ".c delete " + id + "_points\n"
         ".x" + c + ".c create rectangle 20 30 120 80 -width 1 -outline black -fill white -tags " + id + "_frame\n"
-        "if {[info exists " + id + "_pointdict]} {apply {{d} {\n"
-        "  dict for {key val} $d {\n"
-        "    if {!([dict exists $val x] && [dict exists $val y] && [dict exists $val size] && [dict exists $val class])} continue\n"
-        "    dict with val {}\n"
-        "    if {[catch {\n"
-        "      set scaledx [expr {($x - 0.000000) / 1.000000}]\n"
-        "      set scaledy [expr {($y - 0.000000) / 1.000000}]\n"
-        "      set halfsize [expr {3.000000 * $size * 0.5}]\n"
-        "    }]} continue\n"
-        "    if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n"
-        "      set xP [expr {20 + $scaledx * 100}]\n"
-        "      set yP [expr {30 + (1 - $scaledy) * 50}]\n"
-        "      .x" + c + ".c create oval [expr {$xP - $halfsize}] [expr {$yP - $halfsize}] [expr {$xP + $halfsize}] [expr {$yP + $halfsize}] -fill $class -tags " + id + "_points\n"
-        "    }\n"
-        "  }\n"
-        "}} $" + id + "_pointdict}\n"
+        "::qplot::walk " + id + " .x" + c + ".c 20 30 100 50 0.000000 1.000000 0.000000 1.000000 3.000000\n"
         ".x" + c + ".c bind " + id + "_frame <ButtonRelease> {pdsend [concat #" + id + " _mouserelease \\;]}\n"
         ".x" + c + ".c delete " + id + "_in\n"
         ".x" + c + ".c create rectangle 20 30 27 33 -fill black -tags " + id + "_in\n"
@@ -179,21 +164,31 @@ TEST(Drawing, OvalsComeFromTheDictionary)
              " nany {x 0.5 y -nan size 2 class black}"
              " nansize {x 0.5 y 0.5 size nan class black}"
              " word {x abc y 0.5 size 2 class black}"
+             " notalist [string cat \\{ {x 0.5 y 0.5 size 2 class red}]"
+             " odd {x 0.5 y 0.5 size 2 class}"
+             " reordered {class cyan size 2 y 0.5 x 0.5}"
+             " twice {x 0.9 y 0.5 size 2 class red x 0.5}"
              " over {x 0.5 y 0.5 size 4 class orange}"
              " low {x 0.25 y 0.75 size 1 class purple}]");
     remap(gui, w);
     std::vector<OvalItem> o = oval_items(gui, w, id);
-    ASSERT_EQ(o.size(), 5u);
+    ASSERT_EQ(o.size(), 7u);
     EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
     EXPECT_EQ(o[0].fill, "red");
     EXPECT_EQ(o[1].coords, (std::vector<double>{107, 7, 113, 13}));
     EXPECT_EQ(o[1].fill, "blue");
     EXPECT_EQ(o[2].coords, (std::vector<double>{57, 57, 63, 63}));
-    EXPECT_EQ(o[3].coords, (std::vector<double>{54, 54, 66, 66}));
-    EXPECT_EQ(o[3].fill, "orange");
-    EXPECT_EQ(o[4].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
+    // an entry whose keys are in another order, or given twice, is still
+    // read as a dictionary
+    EXPECT_EQ(o[3].coords, (std::vector<double>{57, 57, 63, 63}));
+    EXPECT_EQ(o[3].fill, "cyan");
+    EXPECT_EQ(o[4].coords, (std::vector<double>{57, 57, 63, 63}));
+    EXPECT_EQ(o[4].fill, "red");
+    EXPECT_EQ(o[5].coords, (std::vector<double>{54, 54, 66, 66}));
+    EXPECT_EQ(o[5].fill, "orange");
+    EXPECT_EQ(o[6].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
     // the later entry lies over the earlier one
-    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[3]),
+    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[5]),
               gui.stack_index(w, gui.items(w, id + "_points")[2]));
     for (const char* v : {"key", "val", "x", "y", "size", "class", "scaledx", "scaledy",
                           "halfsize", "xP", "yP", "d"})

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 using pdtest::PdGui;
@@ -62,4 +64,45 @@ TEST(Harness, LargeBatchesArriveWhole)
     gui.sync();
     EXPECT_NE(gui.stderr_text().find("count: 3000"), std::string::npos) << gui.stderr_text();
     EXPECT_EQ(gui.stderr_text().find("dropped"), std::string::npos);
+}
+
+// The session runs the host it was given, with that host's own pd-gui Tcl.
+// scripts/test.sh names the host of each run in QPLOT_HOST_VERSION
+// ("0.56.5") and QPLOT_HOST_FLOATSIZE ("64"), so a run cannot silently test
+// another host than it says.
+TEST(Harness, RunsTheGivenHostWithItsOwnGui)
+{
+    PdGui gui;
+    ASSERT_TRUE(gui.ok());
+    std::string version =
+        gui.eval("join [list $::PD_MAJOR_VERSION $::PD_MINOR_VERSION $::PD_BUGFIX_VERSION] .");
+    const char* want_version = std::getenv("QPLOT_HOST_VERSION");
+    if (want_version && *want_version) EXPECT_EQ(version, want_version);
+
+    // 2^24 + 1 is 2^24 in a 32-bit float, not in a 64-bit one
+    gui.open_patch("fs");
+    gui.obj("fs", 10, 10, "loadbang");
+    gui.msg("fs", 10, 40, "16777216");
+    gui.obj("fs", 10, 70, "+ 1");
+    gui.obj("fs", 10, 100, "== 16777216");
+    gui.obj("fs", 10, 130, "print floatsize32");
+    for (int i = 0; i < 4; i++) gui.connect("fs", i, 0, i + 1, 0);
+    gui.patch("fs", "loadbang");
+    gui.sync();
+    std::string floatsize;
+    if (gui.stderr_text().find("floatsize32: 1") != std::string::npos) floatsize = "32";
+    if (gui.stderr_text().find("floatsize32: 0") != std::string::npos) floatsize = "64";
+    EXPECT_FALSE(floatsize.empty()) << gui.stderr_text();
+    const char* want_floatsize = std::getenv("QPLOT_HOST_FLOATSIZE");
+    if (want_floatsize && *want_floatsize) EXPECT_EQ(floatsize, want_floatsize);
+
+    // pd-gui's own files of that host, its main and its startup ran
+    std::string dir = gui.eval("file normalize {" + PdGui::gui_dir() + "}");
+    EXPECT_EQ(gui.eval("set ::sys_guidir"), dir);
+    EXPECT_EQ(gui.eval("set ::done_init"), "1");
+    for (const char* p : {"pd_connect", "pd_bindings", "pdtk_canvas", "pdtk_text"})
+        EXPECT_NE(gui.eval("lsearch -exact $::pdtest::packages {" + std::string(p) + " real}"), "-1")
+            << p << " in " << gui.eval("set ::pdtest::packages");
+    EXPECT_NE(gui.eval("lsearch -exact $::pdtest::packages {pdwindow standin}"), "-1");
+    std::cout << "host " << version << ", " << floatsize << "-bit floats, GUI " << dir << "\n";
 }

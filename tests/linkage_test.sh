@@ -1,26 +1,41 @@
 #!/bin/sh
 # The plug-in must load into any Pd without bringing a C++ runtime, and show
-# only its entry point and the few symbols it shares.
+# only its entry point and the few symbols it shares.  Every build given (the
+# plain one, the one for 64-bit floats) must, and all must show the same.
 set -eu
-lib="$1"
-needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-for n in $needed; do
-  case "$n" in
-    libc.so.*|libm.so.*) ;;
-    *) echo "unexpected dependency: $n"; exit 1 ;;
-  esac
-done
-exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort | tr '\n' ' ')
 allowed=" setup_quarn0x2eplotter colours qplot_widgetbehavior qplot_setpoints qplot_setlabels qplot_setpoint qplot_pointsize qplot_pointcolor qplot_pointsizescale qplot_highlight qplot_xrange qplot_yrange qplot_range qplot_properties "
-for s in $exported; do
-  case "$allowed" in
-    *" $s "*) ;;
-    *) echo "unexpected exported symbol: $s"; exit 1 ;;
+first=""
+first_exported=""
+for lib in "$@"; do
+  needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+  for n in $needed; do
+    case "$n" in
+      libc.so.*|libm.so.*) ;;
+      *) echo "$lib: unexpected dependency: $n"; exit 1 ;;
+    esac
+  done
+  exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort | tr '\n' ' ')
+  for s in $exported; do
+    case "$allowed" in
+      *" $s "*) ;;
+      *) echo "$lib: unexpected exported symbol: $s"; exit 1 ;;
+    esac
+  done
+  case " $exported" in
+    *" setup_quarn0x2eplotter "*) ;;
+    *) echo "$lib: entry point not exported"; exit 1 ;;
   esac
+  if [ -z "$first" ]; then
+    first=$lib
+    first_exported=$exported
+  elif [ "$exported" != "$first_exported" ]; then
+    echo "$lib exports: $exported"
+    echo "$first exports: $first_exported"
+    echo "the builds differ"
+    exit 1
+  fi
+  echo "$lib"
+  echo "  dependencies: $needed"
+  echo "  exported: $exported"
 done
-case " $exported" in
-  *" setup_quarn0x2eplotter "*) ;;
-  *) echo "entry point not exported"; exit 1 ;;
-esac
-echo "dependencies: $needed"
-echo "exported: $exported"
+[ -n "$first" ] || { echo "no plug-in given"; exit 1; }

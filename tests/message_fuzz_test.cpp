@@ -12,15 +12,6 @@ using namespace fuzz;
 
 namespace {
 
-Options suite_options()
-{
-    Options o;
-#ifdef QPLOT_FUZZ_OK
-    o.ok_message = true;
-#endif
-    return o;
-}
-
 void run_seeds(std::initializer_list<std::uint64_t> seeds, std::size_t steps, Options o)
 {
     for (std::uint64_t seed : seeds) {
@@ -37,7 +28,7 @@ void run_seeds(std::initializer_list<std::uint64_t> seeds, std::size_t steps, Op
 // Mostly messages to the plotter, with hostile identifiers and names.
 TEST(MessageFuzz, MessagesFromFixedSeeds)
 {
-    Options o = suite_options();
+    Options o;
     o.editor_weight = 0.3;
     run_seeds({1, 2, 3}, 400, o);
 }
@@ -47,7 +38,7 @@ TEST(MessageFuzz, MessagesFromFixedSeeds)
 // it; one run loads a text of 50,000 rows.
 TEST(MessageFuzz, EditingFromFixedSeeds)
 {
-    Options o = suite_options();
+    Options o;
     o.editor_weight = 2.5;
     run_seeds({11, 12}, 400, o);
     o.big_at = 150;

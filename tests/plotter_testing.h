@@ -61,7 +61,7 @@ inline std::vector<std::pair<double, double>> printed_pairs(const std::string& o
 
 inline std::string read_file(const std::string& path)
 {
-    std::ifstream f(path);
+    std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
@@ -92,10 +92,13 @@ inline std::ostream& operator<<(std::ostream& os, const Oval& o)
     return os << "(" << o.cx << "," << o.cy << " d" << o.d << " " << o.fill << ")";
 }
 
+// The ovals of the plot that are shown, bottom first. A point that moves out
+// of range keeps its oval, hidden, so that it can show again in its place.
 inline std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::string& id)
 {
     std::vector<Oval> out;
     for (const std::string& item : gui.items(w, id + "_points")) {
+        if (gui.cget(w, item, "-state") == "hidden") continue;
         std::vector<double> c = gui.coords(w, item);
         if (c.size() != 4) {
             ADD_FAILURE() << "oval " << item << " has " << c.size() << " coordinates";
@@ -140,12 +143,100 @@ inline int receivers(PdGui& gui, const std::string& name)
     return p == std::string::npos ? -1 : std::atoi(out.c_str() + p + key.size());
 }
 
+// Puts [pd sub] at x y on patch parent, a [quarn.plotter ARGS] in it (the
+// subpatch's window first hears editor, e.g. "editmode 1", if given), and
+// closes the subpatch's window. Returns the window and the plotter's id.
+inline std::pair<std::string, std::string> plotter_in_closed_subpatch(
+    PdGui& gui, const std::string& parent, int x, int y, const std::string& args,
+    const std::string& editor = "")
+{
+    std::size_t since = gui.canvas_events().size();
+    gui.obj(parent, x, y, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    if (sub.empty()) return {"", ""};
+    if (!editor.empty()) gui.send(sub + " " + editor + ";");
+    gui.send("pd-sub obj 10 10 quarn.plotter " + args + ";");
+    gui.sync();
+    std::string id = newest_plotter(gui, sub);
+    gui.send("pd-sub vis 0;");
+    gui.sync();
+    return {sub, id};
+}
+
 // Puts [r probe] -> [bindprobe] into patch name (objects k and k+1).
 inline void add_probe(PdGui& gui, const std::string& name, int k)
 {
     gui.obj(name, 400, 10, "r probe");
     gui.obj(name, 400, 40, "bindprobe");
     gui.connect(name, k, 0, k + 1, 0);
+}
+
+// text as one FUDI word: pd's parser reads it back as the symbol text.
+inline std::string fudi(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == ';' || c == ',' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Whether a message to the FUDI word name reaches a plotter: "plotter",
+// "nothing" (no such object), or whatever else pd said.
+inline std::string who_hears(PdGui& gui, const std::string& name)
+{
+    std::size_t from = gui.stderr_text().size();
+    gui.send(name + " bang;");
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    if (out.find("quarn.plotter: no method for 'bang'") != std::string::npos) return "plotter";
+    if (out.find(": no such object") != std::string::npos) return "nothing";
+    return out;
+}
+
+// The records of a patch file, without their ';', each atom separated by one
+// blank however the host broke the lines; escapes are kept as written.
+inline std::vector<std::string> patch_records(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string rec;
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            blank = !rec.empty();
+            continue;
+        }
+        if (c == ';') {
+            out.push_back(rec);
+            rec.clear();
+            blank = false;
+            continue;
+        }
+        if (blank) rec += ' ';
+        blank = false;
+        rec += c;
+        if (c == '\\' && i + 1 < text.size()) rec += text[++i];
+    }
+    return out;
+}
+
+// The records of the plotter boxes in the patch file, in the file's order.
+inline std::vector<std::string> plotter_records(const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : patch_records(read_file(path))) {
+        std::istringstream words(r);
+        std::string w[5];
+        words >> w[0] >> w[1] >> w[2] >> w[3] >> w[4];
+        const std::string cls = "quarn.plotter";
+        if (w[0] == "#X" && w[1] == "obj" && w[4].size() >= cls.size() &&
+            w[4].compare(w[4].size() - cls.size(), cls.size(), cls) == 0)
+            out.push_back(r);
+    }
+    return out;
 }
 
 // A test on one patch of its own: objects are numbered from 0 in the order
@@ -169,8 +260,9 @@ protected:
     }
 
     // [r NAME] "a b c" -> a * b * c, for numbers FUDI has no words for:
-    // 1e30 1e30 0 gives NaN, 1e30 1e30 1 infinity. Returns the object whose
-    // outlet gives the product.
+    // 1e300 1e300 0 gives NaN, 1e300 1e300 1 infinity, with 32-bit floats (where
+    // 1e300 is already infinite) and with 64-bit ones alike. Returns the object
+    // whose outlet gives the product.
     int add_product(int x, int y, const std::string& name)
     {
         int val = add(x, y, "r " + name), unpack = add(x, y + 30, "unpack f f f");

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <tcl.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -116,8 +119,8 @@ protected:
     int plotter = -1;
 };
 
-// Two rows give two complete entries in row order, sent as exactly these
-// lines, and are drawn at their places in the range.
+// Two rows give two complete entries in row order: the dictionary goes away
+// and the whole text comes back as one command, before the redraw.
 TEST_F(Load, RowsBecomeEntriesInOrder)
 {
     text("pts", rows({"a 1 2", "b 3 4"}));
@@ -125,14 +128,8 @@ TEST_F(Load, RowsBecomeEntriesInOrder)
     auto [raw, out] = run("plot setpoints pts;");
     const std::string& d = dict;
     const std::string expected = "if {[info exists " + d + "]} {unset " + d + "}\n" +
-                                 "dict set " + d + " a x 1.000000\n" +
-                                 "dict set " + d + " a y 2.000000\n" +
-                                 "dict set " + d + " a size 3.000000\n" +
-                                 "dict set " + d + " a class black\n" +
-                                 "dict set " + d + " b x 3.000000\n" +
-                                 "dict set " + d + " b y 4.000000\n" +
-                                 "dict set " + d + " b size 3.000000\n" +
-                                 "dict set " + d + " b class black\n";
+                                 "::qplot::load " + d +
+                                 " 3.000000 {a 1.000000 2.000000 b 3.000000 4.000000 }\n";
     EXPECT_NE(raw.find(expected), std::string::npos) << raw;
     EXPECT_EQ(redraws(raw, id), 1u);
     EXPECT_LT(raw.find(expected), raw.find(id + "_frame\n"));
@@ -145,26 +142,81 @@ TEST_F(Load, RowsBecomeEntriesInOrder)
     EXPECT_EQ(ovals(gui, w, id), (std::vector<Oval>{{35, 110, 9, "black"}, {85, 60, 9, "black"}}));
 }
 
-// One identifier in several rows is one entry at the place of its first row
-// holding the last row's values; a number identifier and a symbol of the
-// same text are the same identifier, in the text and in later messages.
-TEST_F(Load, RepeatedAndNumberIdentifiersShareOneEntry)
+// A large text with hostile, repeated and number identifiers, loaded as one
+// command, leaves the very dictionary that one "dict set" per key and row
+// leaves, down to its text; setlabels on top of it likewise.
+TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
 {
-    text("pts", rows({"a 0.1 0.1", "7 0.2 0.2", "b 0.3 0.3", "a 0.4 0.4", stored("7") + " 0.5 0.5",
-                      "0.5 0.6 0.6", "-3 0.7 0.7", stored("-3") + " 0.8 0.8"}));
+    const std::vector<std::string> hostile = {
+        "a b", "$tcl_version", "[incr ::qplot_ran]", "{", "}{", ";", "\"", "\\", "a\\",
+        "%s%n", "x}", "ünï", "#c", "{*}", "\\n", "a,b",
+    };
+    static const char* const names[] = {"black", "red",     "green", "blue",
+                                         "yellow", "magenta", "cyan",  "orange"};
+    const int n = 20000;
+    // the rows as pd reads them from files, and what a "dict set" per key
+    // and row would be given: the identifier texts and the numbers as %f
+    std::string points, labels;
+    Tcl_Obj* ref_rows = Tcl_NewListObj(0, nullptr);
+    Tcl_Obj* ref_labels = Tcl_NewListObj(0, nullptr);
+    std::vector<std::string> ids;
+    auto add = [&](Tcl_Obj* list, const std::string& text) {
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.data(), (int)text.size()));
+    };
+    for (int i = 0; i < n; i++) {
+        std::string ident;
+        bool number = false;
+        if (i % 5 == 4) {
+            ident = ids[(i * 7919) % ids.size()];  // a repeat, anywhere earlier
+        } else if (i % 11 == 3) {
+            ident = std::to_string(1000 + i);  // a number identifier...
+            number = true;
+        } else if (i % 13 == 6 && i > 100) {
+            int j = i - (i - 3) % 11;  // ...and the symbol of its text
+            if (j % 5 == 4) j -= 11;
+            ident = std::to_string(1000 + j);
+        } else if (i % 7 == 1) {
+            ident = hostile[(i / 7) % hostile.size()] + std::to_string(i % 3);
+        } else {
+            ident = "p" + std::to_string(i);
+        }
+        ids.push_back(ident);
+        std::string word = number ? ident : sym(ident);
+        char x[64], y[64];
+        std::snprintf(x, sizeof x, "%g", (i % 101) / 100.0);
+        std::snprintf(y, sizeof y, "%g", (i % 37) / 36.5);
+        points += word + " " + x + " " + y + ";\n";
+        add(ref_rows, ident);
+        std::snprintf(x, sizeof x, "%f", (double)std::strtof(x, nullptr));
+        std::snprintf(y, sizeof y, "%f", (double)std::strtof(y, nullptr));
+        add(ref_rows, x);
+        add(ref_rows, y);
+        if (i % 3 == 0) {
+            labels += word + " " + std::to_string(i % 8 - 1) + ";\n";
+            add(ref_labels, ident);
+            add(ref_labels, names[i % 8]);
+        }
+    }
+    std::ofstream(gui.tmpdir() + "/pts.txt") << points;
+    std::ofstream(gui.tmpdir() + "/lab.txt") << labels;
+    gui.send("pts read " + sym(gui.tmpdir() + "/pts.txt") + ";lab read " +
+             sym(gui.tmpdir() + "/lab.txt") + ";");
     run("plot setpoints pts;");
-    EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "7", "b", "0.5", "-3"}));
-    EXPECT_EQ(value("a", "x"), "0.400000");
-    EXPECT_EQ(value("7", "x"), "0.500000");
-    EXPECT_EQ(value("-3", "y"), "0.800000");
-    std::vector<double> cx;
-    for (const Oval& o : ovals(gui, w, id)) cx.push_back(std::round(o.cx));
-    EXPECT_EQ(cx, (std::vector<double>{50, 60, 40, 70, 90}));
 
-    run("plot pointcolor " + sym("7") + " 2; plot pointcolor " + sym("0.5") + " 5;");
-    EXPECT_EQ(gui.dict_keys(dict).size(), 5u);
-    EXPECT_EQ(value("7", "class"), "blue");
-    EXPECT_EQ(value("0.5", "class"), "cyan");
+    Tcl_SetVar2Ex(gui.interp(), "::ref_rows", nullptr, ref_rows, TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(gui.interp(), "::ref_labels", nullptr, ref_labels, TCL_GLOBAL_ONLY);
+    gui.eval("foreach {k x y} $::ref_rows {dict set ::ref $k x $x; dict set ::ref $k y $y;"
+             " dict set ::ref $k size 3.000000; dict set ::ref $k class black}");
+    EXPECT_FALSE(gui.var_exists("::qplot_ran"));
+    EXPECT_EQ(gui.dict_keys(dict).size(), std::set<std::string>(ids.begin(), ids.end()).size());
+    EXPECT_EQ(gui.dict_keys(dict), gui.dict_keys("::ref"));
+    EXPECT_TRUE(gui.eval("set " + dict) == gui.eval("set ::ref")) << "the two dictionaries differ";
+
+    run("plot setlabels lab;");
+    gui.eval("foreach {k c} $::ref_labels {dict set ::ref $k class $c}");
+    EXPECT_TRUE(gui.eval("set " + dict) == gui.eval("set ::ref")) << "the two dictionaries differ";
+    EXPECT_FALSE(gui.var_exists("::qplot_ran"));
+    gui.eval("unset ::ref ::ref_rows ::ref_labels");
 }
 
 // A text without atoms removes the points and draws an empty plot; the
@@ -413,7 +465,7 @@ TEST_F(Load, LabelsColourThePoints)
     connect(pre, 0, trim, 0);
     connect(trim, 0, to_lab, 0);
     const std::map<std::string, std::string> made = {
-        {"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"}, {"@-inf", "-1e+30 1e+30 1"}};
+        {"@nan", "1e+300 1e+300 0"}, {"@inf", "1e+300 1e+300 1"}, {"@-inf", "-1e+300 1e+300 1"}};
 
     const std::size_t n = sizeof(cases) / sizeof(*cases);
     std::vector<std::string> points;
@@ -582,3 +634,94 @@ TEST(LoadClosed, MessagesToAHiddenPlotterOnlyChangeItsPoints)
 }
 
 }  // namespace
+
+// An identifier of five million characters, made inside pd from an array,
+// passes through setpoint, highlight and a loaded text whole: every line
+// that carries it is written in pieces, so its length costs no stack.
+TEST(LongIdentifiers, FiveMillionCharactersPassEveryPath)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("long");
+    gui.obj("long", 10, 10, "quarn.plotter 100 100 -receive plot");
+    gui.obj("long", 200, 10, "array define big 5000000");
+    gui.obj("long", 200, 40, "r make");
+    gui.obj("long", 200, 70, "array get big");
+    gui.obj("long", 200, 100, "list tosymbol");
+    gui.obj("long", 200, 130, "s made");
+    gui.connect("long", 2, 0, 3, 0);
+    gui.connect("long", 3, 0, 4, 0);
+    gui.connect("long", 4, 0, 5, 0);
+    gui.obj("long", 10, 200, "text define pts");
+    // made -> "setpoint ID 0.5 0.5", "highlight ID" or "addline ID 0.25 0.75 ;",
+    // as [r to_setpoint], [r to_highlight] and [r to_pts] let it through
+    const char* const chains[][4] = {
+        {"to_setpoint", "list append 0.5 0.5", "list prepend setpoint", "s plot"},
+        {"to_highlight", "list append", "list prepend highlight", "s plot"},
+        {"to_pts", "list append 0.25 0.75 \\;", "list prepend addline", "s pts"}};
+    int k = 7;
+    for (int c = 0; c < 3; c++) {
+        int x = 300 + 100 * c;
+        gui.obj("long", x, 10, "r made");
+        gui.obj("long", x, 40, "spigot");
+        gui.obj("long", x + 50, 10, std::string("r ") + chains[c][0]);
+        gui.obj("long", x, 70, chains[c][1]);
+        gui.obj("long", x, 100, chains[c][2]);
+        gui.obj("long", x, 130, "list trim");
+        gui.obj("long", x, 160, chains[c][3]);
+        gui.connect("long", k, 0, k + 1, 0);
+        gui.connect("long", k + 2, 0, k + 1, 1);
+        gui.connect("long", k + 1, 0, k + 3, 0);
+        gui.connect("long", k + 3, 0, k + 4, 0);
+        gui.connect("long", k + 4, 0, k + 5, 0);
+        gui.connect("long", k + 5, 0, k + 6, 0);
+        k += 7;
+    }
+    auto through = [&](const std::string& chain) {
+        return std::string("to_setpoint ") + (chain == "to_setpoint" ? "1" : "0") +
+               ";to_highlight " + (chain == "to_highlight" ? "1" : "0") + ";to_pts " +
+               (chain == "to_pts" ? "1" : "0") + ";make bang;";
+    };
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    ASSERT_FALSE(id.empty());
+    const std::string dict = id + "_pointdict";
+
+    // mostly letters, with a blank, a dollar, braces, brackets, a semicolon,
+    // a quote and a newline here and there
+    std::string text(5000000, 'a');
+    const int specials[] = {' ', '$', '{', '}', '[', ']', ';', '"', '\n', '\t'};
+    std::string set = "big const 97;";
+    for (int i = 0; i < 10; i++) {
+        std::size_t at = 1 + i * 499999;
+        text[at] = (char)specials[i];
+        set += "big " + std::to_string(at) + " " + std::to_string(specials[i]) + ";";
+    }
+    gui.send(set + through("to_setpoint"));
+    gui.sync();
+    Tcl_SetVar2Ex(gui.interp(), "::expected", nullptr,
+                  Tcl_NewStringObj(text.data(), (int)text.size()), TCL_GLOBAL_ONLY);
+    auto key_is_the_text = [&] {
+        return gui.eval("string equal [lindex [dict keys $" + dict + "] 0] $::expected") == "1";
+    };
+    ASSERT_EQ(gui.eval("dict size $" + dict), "1");
+    EXPECT_TRUE(key_is_the_text());
+    EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0]"),
+              "x 0.500000 y 0.500000 size 3.000000 class black");
+    EXPECT_EQ(ovals(gui, w, id).size(), 1u);
+
+    gui.send(through("to_highlight"));
+    gui.sync();
+    EXPECT_EQ(gui.eval("llength $" + id + "_highlighted"), "1");
+    EXPECT_EQ(gui.eval("string equal [lindex $" + id + "_highlighted 0] $::expected"), "1");
+    EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0] size"), "9.0");
+
+    gui.send(through("to_pts") + "pts addline b 0.1 0.1 \\; ;plot setpoints pts;");
+    gui.sync();
+    EXPECT_EQ(gui.eval("dict size $" + dict), "2");
+    EXPECT_TRUE(key_is_the_text());
+    EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0]"),
+              "x 0.250000 y 0.750000 size 3.000000 class black");
+    EXPECT_EQ(ovals(gui, w, id).size(), 2u);
+    gui.eval("unset ::expected");
+    EXPECT_TRUE(gui.pd_running());
+}

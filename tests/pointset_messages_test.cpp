@@ -63,8 +63,8 @@ protected:
         static const struct {
             const char* word;
             const char* factors;
-        } specials[] = {{"@nan", "1e+30 1e+30 0"}, {"@inf", "1e+30 1e+30 1"},
-                        {"@-inf", "-1e+30 1e+30 1"}};
+        } specials[] = {{"@nan", "1e+300 1e+300 0"}, {"@inf", "1e+300 1e+300 1"},
+                        {"@-inf", "-1e+300 1e+300 1"}};
         for (const auto& s : specials) {
             std::size_t p = msg.find(s.word);
             if (p == std::string::npos || (msg.size() > p + std::strlen(s.word) &&
@@ -166,7 +166,6 @@ TEST_F(Messages, SetpointWritesOnePoint)
         SCOPED_TRACE("setpoint a " + c.msg);
         auto [raw, out] = run("setpoint a " + c.msg);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(redraws(raw, id), 1u);
         EXPECT_TRUE(same_number_text(value("a", "x"), c.x)) << value("a", "x");
         EXPECT_TRUE(same_number_text(value("a", "y"), c.y)) << value("a", "y");
         EXPECT_EQ(value("a", "size"), c.size);
@@ -209,7 +208,6 @@ TEST_F(Messages, PointsizeAndPointcolorChangeOneKey)
         std::string size = value("a", "size"), cls = value("a", "class");
         auto [raw, out] = run(c.msg);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(redraws(raw, id), 1u);
         EXPECT_EQ(value("a", c.key), c.value);
         if (std::string(c.key) == "size")
             EXPECT_EQ(value("a", "class"), cls);
@@ -264,7 +262,6 @@ TEST_F(Messages, HighlightMovesFromPointToPoint)
     EXPECT_NE(raw.find(undo_lines() + highlight_line("a") + highlight_line("b")),
               std::string::npos)
         << raw;
-    EXPECT_EQ(redraws(raw, id), 1u);
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(number("a", "size"), 6);
     EXPECT_EQ(number("b", "size"), 12);
@@ -282,7 +279,6 @@ TEST_F(Messages, HighlightMovesFromPointToPoint)
                                           at(0.8, 0.5, 45, "red")}));
 
     std::tie(raw, out) = run("highlight");
-    EXPECT_EQ(redraws(raw, id), 1u);
     EXPECT_FALSE(gui.var_exists(list));
     EXPECT_EQ(number("c", "size"), 5);
     EXPECT_EQ(out, "");
@@ -322,8 +318,9 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
         EXPECT_EQ(count(out, "[quarn.plotter]: highlight takes identifiers as symbols"), 1u)
             << out;
         EXPECT_EQ(redraws(raw, id), 0u);
+        EXPECT_EQ(raw.find("::qplot::update"), std::string::npos) << raw;
         EXPECT_NE(raw.find(undo_lines()), std::string::npos) << raw;
-        EXPECT_EQ(raw.find("lappend"), std::string::npos) << raw;
+        EXPECT_EQ(raw.find("lappend " + list + " "), std::string::npos) << raw;
         EXPECT_FALSE(gui.var_exists(list));
         EXPECT_EQ(number("a", "size"), 2);
         EXPECT_EQ(number("b", "size"), 4);
@@ -435,36 +432,40 @@ TEST_F(Messages, RangesPlaceThePoints)
     EXPECT_EQ(drawn().size(), 5u);
 }
 
-// Every accepted message ends with exactly one redraw, after its dictionary
-// lines; a refused one sends none. However many messages arrive, the canvas
-// holds one frame under the points drawn.
-TEST_F(Messages, EveryAcceptedMessageEndsWithOneRedraw)
+// Every accepted message ends with its drawing brought up to date once,
+// after its dictionary lines: a full redraw for the messages that change
+// every point, an update of the named points' ovals for the single-point
+// ones. A refused message draws nothing. However many messages arrive, the
+// canvas holds one frame under the points drawn.
+TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
 {
+    enum Drawing { all, named, none };
     const struct {
         std::string msg;
-        unsigned redraws;
+        Drawing drawing;
     } cases[] = {
-        {"setpoints pts", 1},         {"setpoints none", 1},         {"setlabels lab", 1},
-        {"setlabels none", 1},        {"setpoint c 0.1 0.1", 1},     {"setpoint c 0.1 0.1 2 3", 1},
-        {"pointsize a 2", 1},         {"pointcolor a 4", 1},         {"pointsizescale 4", 1},
-        {"highlight a b", 1},         {"highlight", 1},              {"clear", 1},
-        {"xrange 0 2", 1},            {"yrange 0 2", 1},             {"range 0 1", 1},
-        {"highlight a 3", 0},         {"setpoints bad", 0},          {"setlabels bad", 0},
-        {"setpoints nosuch", 0},      {"setlabels nosuch", 0},       {"setpoint 1 2 3", 0},
-        {"setpoint a b 1", 0},        {"pointsize a", 0},            {"pointcolor", 0},
-        {"xrange 1", 0},              {"pointsizescale", 0},
+        {"setpoints pts", all},      {"setpoints none", all},       {"setlabels lab", all},
+        {"setlabels none", all},     {"setpoint c 0.1 0.1", named}, {"setpoint c 0.1 0.1 2 3", named},
+        {"pointsize a 2", named},    {"pointcolor a 4", named},     {"pointsizescale 4", all},
+        {"highlight a b", named},    {"highlight", named},          {"clear", all},
+        {"xrange 0 2", all},         {"yrange 0 2", all},           {"range 0 1", all},
+        {"highlight a 3", none},     {"setpoints bad", none},       {"setlabels bad", none},
+        {"setpoints nosuch", none},  {"setlabels nosuch", none},    {"setpoint 1 2 3", none},
+        {"setpoint a b 1", none},    {"pointsize a", none},         {"pointcolor", none},
+        {"xrange 1", none},          {"pointsizescale", none},
     };
     gui.send("pts addline a 0.5 0.5 \\; b 0.25 0.75 \\; ; lab addline a 3 \\; ;");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.msg);
         auto [raw, out] = run(c.msg);
-        EXPECT_EQ(redraws(raw, id), c.redraws) << raw;
-        EXPECT_EQ(count(raw, "<ButtonRelease>"), c.redraws);
-        if (c.redraws) {
+        EXPECT_EQ(redraws(raw, id), c.drawing == all ? 1u : 0u) << raw;
+        EXPECT_EQ(count(raw, "<ButtonRelease>"), c.drawing == all ? 1u : 0u);
+        EXPECT_EQ(count(raw, "::qplot::update " + id + " "), c.drawing == named ? 1u : 0u) << raw;
+        if (c.drawing != none) {
+            std::size_t drawing = raw.find(c.drawing == all ? "create rectangle" : "::qplot::update");
             for (const char* change : {"dict set", "unset"}) {
                 std::size_t last = raw.rfind(change);
-                if (last != std::string::npos)
-                    EXPECT_LT(last, raw.find("create rectangle")) << raw;
+                if (last != std::string::npos) EXPECT_LT(last, drawing) << raw;
             }
         } else {
             EXPECT_NE(out, "");
@@ -472,6 +473,14 @@ TEST_F(Messages, EveryAcceptedMessageEndsWithOneRedraw)
         EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
     }
 
+    // a burst that the host reads at once costs one redraw, drawn when the
+    // host next updates the GUI
+    std::string burst;
+    for (int i = 0; i < 40; i++) burst += fudi(i % 2 ? "range 0 1" : "pointsizescale 2");
+    auto [raw, out] = run_fudi(burst);
+    EXPECT_EQ(redraws(raw, id), 1u) << raw;
+
+    // a long stream ends drawn as its last messages left the points
     std::string many;
     std::vector<Oval> expected;
     const int n = 200;
@@ -484,13 +493,10 @@ TEST_F(Messages, EveryAcceptedMessageEndsWithOneRedraw)
                                             "yellow", "magenta", "cyan",  "orange"};
         if (x <= 1) expected.push_back(at(x, y, 1, names[i % 8]));
     }
-    gui.sync();
-    std::size_t mark = gui.mark();
     run("clear");
     run("pointsizescale 1");
     gui.send(many);
     gui.sync();
-    EXPECT_EQ(redraws(gui.raw_since(mark), id), static_cast<std::size_t>(n) + 2);
     std::vector<std::string> frames = gui.items(w, id + "_frame");
     ASSERT_EQ(frames.size(), 1u);
     std::vector<Oval> got = drawn();

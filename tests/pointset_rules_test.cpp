@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -53,11 +54,22 @@ TEST(ColourNumbers, LabelsReadFloatsAndSymbolText)
     }
 }
 
-std::string word(const std::string &text)
+// The whole word, put together from pieces of at most cap - 1 bytes.
+std::string word(const std::string &text, size_t cap = 64)
 {
-    std::string out(qplot_tcl_word_size(text.c_str()), '\0');
-    qplot_tcl_word(&out[0], text.c_str());
-    out.resize(strlen(out.c_str()));
+    std::string out;
+    std::vector<char> piece(cap);
+    const char *t = text.c_str();
+    int first = 1;
+    do {
+        size_t n = qplot_tcl_word_piece(piece.data(), cap, &t, first);
+        EXPECT_LT(n, cap);
+        EXPECT_EQ(n, strlen(piece.data()));
+        EXPECT_TRUE(n > 0 || !*t) << "no progress";
+        if (n == 0) break;
+        out += piece.data();
+        first = 0;
+    } while (*t);
     return out;
 }
 
@@ -69,6 +81,7 @@ TEST(IdentifierWords, PlainTextIsUnchanged)
     EXPECT_EQ(word(""), "{}");
     EXPECT_EQ(word("a b"), "a\\ b");
     EXPECT_EQ(word("x\ny"), "x\\ny");
+    EXPECT_EQ(word("x\ry"), "x\\ry");
 }
 
 TEST(IdentifierWords, TclReadsBackExactlyTheText)
@@ -76,7 +89,7 @@ TEST(IdentifierWords, TclReadsBackExactlyTheText)
     Tcl_Interp *interp = Tcl_CreateInterp();
     const std::string texts[] = {
         "",          "a b",         "$x",        "[set ::ran 1]", "{",       "}",        "{a",
-        "a}",        ";",           "\"",        "\\",            "a\\",     "tab\there", "line\nbreak",
+        "a}",        ";",           "\"",        "\\",            "a\\",     "tab\there", "line\nbreak", "cr\rhere",
         "#comment",  "$::env(HOME)", "\\n",      "a;set ::ran 2", "{*}list", "%s%d",     "ünï cødé",
         " lead",     "trail ",      "\r\v\f",    "[[]]",          "x\\{",
     };
@@ -96,13 +109,38 @@ TEST(IdentifierWords, TclReadsBackExactlyTheText)
         Tcl_ListObjIndex(interp, keys, 0, &k);
         EXPECT_EQ(std::string(Tcl_GetString(k)), t) << script;
         Tcl_UnsetVar(interp, "::d", TCL_GLOBAL_ONLY);
-        // A newline inside a word would split the GUI's chunk of lines.
+        // A line end inside a word would split the GUI's chunk of lines
+        // (the GUI's socket reads a carriage return as one).
         EXPECT_EQ(word(t).find('\n'), std::string::npos);
-        // The GUI's socket turns a carriage return into a newline.
         EXPECT_EQ(word(t).find('\r'), std::string::npos);
     }
     EXPECT_EQ(Tcl_GetVar(interp, "::ran", TCL_GLOBAL_ONLY), nullptr);
     Tcl_DeleteInterp(interp);
+}
+
+// However small the pieces, they join into the same word: no escape is ever
+// cut in two, and every piece fits its buffer.
+TEST(IdentifierWords, PiecesJoinIntoTheSameWord)
+{
+    const std::string texts[] = {
+        "", "a", "a b", "{", "\\\\", "line\nbreak\n", "$$$$$$$$$", "x{y}z[w]v;u\"t",
+        "ünï cødé with blanks", std::string(300, 'q') + "{" + std::string(300, ' '),
+    };
+    for (const std::string &t : texts) {
+        const std::string whole = word(t, 4096);
+        for (size_t cap : {3, 4, 5, 7, 16, 1024}) EXPECT_EQ(word(t, cap), whole) << t << " in " << cap;
+    }
+}
+
+TEST(IdentifierWords, PlainRunsStopAtTheFirstEscape)
+{
+    EXPECT_EQ(qplot_tcl_plain_run("abc def", 100), 3u);
+    EXPECT_EQ(qplot_tcl_plain_run("abc", 100), 3u);
+    EXPECT_EQ(qplot_tcl_plain_run("abcdef", 4), 4u);
+    EXPECT_EQ(qplot_tcl_plain_run("x\ny", 100), 1u);
+    EXPECT_EQ(qplot_tcl_plain_run("{x", 100), 0u);
+    EXPECT_EQ(qplot_tcl_plain_run("", 100), 0u);
+    EXPECT_EQ(qplot_tcl_plain_run("ü$", 100), 2u);
 }
 
 }  // namespace

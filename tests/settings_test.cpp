@@ -178,15 +178,15 @@ TEST_F(Settings, OutlineSetting)
         EXPECT_EQ(gui.items(w, id + "_outline").size(), s.outlines);
         EXPECT_EQ(gui.raw_since(mark).find(id) != std::string::npos, s.sent) << gui.raw_since(mark);
     }
-    // NaN, made in pd since no message can carry it: 1e30 * 1e30 * 0
-    int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+30"), m2 = add(20, 360, "* 0");
+    // NaN, made in pd since no message can carry it: 1e300 * 1e300 * 0
+    int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+300"), m2 = add(20, 360, "* 0");
     int o = add(20, 390, "list prepend outline"), t = add(20, 420, "list trim");
     connect(r, 0, m1, 0);
     connect(m1, 0, m2, 0);
     connect(m2, 0, o, 0);
     connect(o, 0, t, 0);
     connect(t, 0, 2, 0);
-    gui.send("nan 1e+30;");
+    gui.send("nan 1e+300;");
     gui.sync();
     EXPECT_EQ(gui.items(w, id + "_outline").size(), 1u);
 }
@@ -196,24 +196,17 @@ TEST_F(Settings, OutlineSetting)
 TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
 {
     PdGui gui;
-    std::string top = gui.open_patch("top");
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("top", 10, 10, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send(sub + " editmode 1;pd-sub obj 10 10 quarn.plotter 50 50 0 0 -receive hid;");
-    gui.sync();
-    std::string id = newest_plotter(gui, sub);
+    gui.open_patch("top");
+    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50 0 0 -receive hid",
+                                                "editmode 1");
     ASSERT_FALSE(id.empty());
-    gui.send("pd-sub vis 0;");
-    gui.sync();
     std::size_t mark = gui.mark();
     gui.send("hid send s1;hid outline 1;hid outline 0;hid outline 1;hid latch 1;hid receive empty;"
              "#" + id + " receive r2;#" + id + " send empty;");
     gui.sync();
     EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
 
-    since = gui.canvas_events().size();
+    std::size_t since = gui.canvas_events().size();
     gui.send("pd-sub vis 1;");
     ASSERT_EQ(gui.wait_new_window(since), sub);
     EXPECT_TRUE(gui.items(sub, id + "_in").empty());     // receive r2
@@ -221,4 +214,36 @@ TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
     std::vector<std::string> frame = gui.items(sub, id + "_frame");
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(gui.outline(sub, frame[0]), "black");      // outline on
+}
+
+// What the settings leave in the saved patch: names as they were written
+// (a name that expands to the one in use keeps the earlier form), latch as
+// a switch.
+TEST_F(Settings, SavedAsWritten)
+{
+    std::string z = zero();
+    ASSERT_FALSE(z.empty());
+    const struct {
+        std::string msg, saved;  // the record's arguments after the size
+    } steps[] = {
+        {"send " + fudi("$0-out"), "0 0 \\$0-out empty"},
+        {"send " + z + "-out", "0 0 \\$0-out empty"},
+        {"receive " + fudi("$0-in"), "0 0 \\$0-out \\$0-in"},
+        {"latch 5", "0 1 \\$0-out \\$0-in"},
+        {"latch", "0 0 \\$0-out \\$0-in"},
+        {"outline 1", "1 0 \\$0-out \\$0-in"},
+        {"send empty", "1 0 empty \\$0-in"},
+        {"send empty", "1 0 empty \\$0-in"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        to_plotter(s.msg);
+        gui.patch("set", "menusave");
+        gui.sync();
+        std::vector<std::string> saved = plotter_records(gui.tmpdir() + "/set.pd");
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0], "#X obj 20 30 quarn.plotter 100 50 " + s.saved);
+    }
+    EXPECT_TRUE(hears(z + "-in"));
+    EXPECT_EQ(press_reaches(), Names{"p"});
 }

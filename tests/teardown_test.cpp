@@ -33,10 +33,13 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
     std::string out = gui.stderr_text().substr(from);
     EXPECT_NE(out.find("bindprobe " + w + ": 'bindlist'"), std::string::npos) << out;
     std::string sent = gui.raw_since(mark);
-    // after the hide and the two unsets, nothing more for the freed box
+    // after the hide and the two unsets, nothing more for the freed box: no
+    // line with its names (its tags and variables "ID_...", its "#ID"; pd
+    // may give the next box the freed one's address, and so its own tags)
     std::size_t unset = sent.find("{unset " + id + "_highlighted}\n");
     ASSERT_NE(unset, std::string::npos) << sent;
-    EXPECT_EQ(sent.find(id, unset + id.size() + 20), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(id + "_", unset + id.size() + 20), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("#" + id, unset), std::string::npos) << sent;
 
     EXPECT_FALSE(gui.var_exists(id + "_pointdict"));
     EXPECT_FALSE(gui.var_exists(id + "_highlighted"));
@@ -51,17 +54,9 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
 TEST(Teardown, ClosedSubpatchDrawsNothing)
 {
     PdGui gui;
-    std::string top = gui.open_patch("top");
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("top", 10, 10, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send("pd-sub obj 10 10 quarn.plotter 50 50;");
-    gui.sync();
-    std::string id = newest_plotter(gui, sub);
+    gui.open_patch("top");
+    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50");
     ASSERT_FALSE(id.empty());
-    gui.send("pd-sub vis 0;");
-    gui.sync();
     gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
 
     std::size_t mark = gui.mark();
@@ -70,7 +65,7 @@ TEST(Teardown, ClosedSubpatchDrawsNothing)
     gui.sync();
     EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
 
-    since = gui.canvas_events().size();
+    std::size_t since = gui.canvas_events().size();
     gui.send("pd-sub vis 1;");
     std::string again = gui.wait_new_window(since);
     ASSERT_EQ(again, sub);

@@ -226,15 +226,9 @@ TEST(Widget, SizeCallback)
     EXPECT_EQ(gui.outline(w, gui.items(w, id + "_frame")[0]), "black");
 
     // in a closed subpatch
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("size", 200, 200, "pd sub");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send("pd-sub obj 10 10 quarn.plotter 100 50 0 0 -receive hidden;");
-    gui.sync();
-    std::string hidden = newest_plotter(gui, sub);
-    gui.send("pd-sub vis 0;");
-    gui.sync();
+    std::string hidden =
+        plotter_in_closed_subpatch(gui, "size", 200, 200, "100 50 0 0 -receive hidden").second;
+    ASSERT_FALSE(hidden.empty());
     mark = gui.mark();
     from = gui.stderr_text().size();
     gui.send("hidden _qplotsize 100 50;");
@@ -330,6 +324,12 @@ TEST(Widget, ZoomMethodStoresAUsableFactor)
     gui.obj("zm", 300, 100, "print p");
     gui.connect("zm", 0, 0, 3, 0);
     gui.sync();
+    // a message cannot reach the method
+    std::size_t before = gui.stderr_text().size();
+    gui.send("z zoom 2;z range 0 1;");
+    gui.sync();
+    EXPECT_NE(gui.stderr_text().find("zoom", before), std::string::npos);
+    EXPECT_EQ(rects(gui, w, id + "_frame"), std::vector<Rect>{Rect({5, 10, 105, 60})});
     const struct {
         std::string arg;
         int stored;

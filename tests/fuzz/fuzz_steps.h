@@ -67,7 +67,7 @@ struct Step {
 };
 
 struct Options {
-    bool ok_message = false;  // generate the dialog's "ok" reply as a message
+    bool ok_message = true;   // generate the dialog's "ok" reply as a message
     int big_rows = 50000;     // rows of the occasional huge text
     double big_chance = 0.0005;
     double editor_weight = 1.0;  // editing, windows and patching, against messages

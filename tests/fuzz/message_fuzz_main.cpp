@@ -1,6 +1,6 @@
 // The long run of the message fuzzer:
 //   message_fuzz [--seconds N] [--seed S] [--messages M] [--steps-per-seed K]
-//                [--ok] [--shrink SECONDS]
+//                [--shrink SECONDS]
 // runs seeds S, S+1, ... (K steps each, in a fresh pd) until M messages have
 // run or N seconds have passed, and prints every seed, the messages run, the
 // model mismatches, Tcl errors and sanitizer reports. A failing seed is
@@ -26,7 +26,6 @@ bool seed_given = false;
 std::size_t max_messages = 100000;
 std::size_t per_seed = 2000;
 double shrink_seconds = 300;
-bool with_ok = false;
 
 double now_s()
 {
@@ -39,15 +38,13 @@ double now_s()
 TEST(MessageFuzz, LongRun)
 {
     Options o;
-    o.ok_message = with_ok;
     o.editor_weight = 1.0;
     double end = now_s() + seconds;
     std::size_t messages = 0, steps = 0, mismatches = 0, tcl = 0, san = 0, seeds = 0;
     std::map<std::string, long> coverage;
     std::uint64_t seed = seed_given ? first_seed : static_cast<std::uint64_t>(std::time(nullptr));
-    std::printf("message fuzzer: seeds from %llu, %zu steps each, up to %zu messages or %.0f s%s\n",
-                static_cast<unsigned long long>(seed), per_seed, max_messages, seconds,
-                with_ok ? ", with the dialog's ok" : "");
+    std::printf("message fuzzer: seeds from %llu, %zu steps each, up to %zu messages or %.0f s\n",
+                static_cast<unsigned long long>(seed), per_seed, max_messages, seconds);
     while (messages < max_messages && now_s() < end) {
         Outcome r = run_seed(seed, per_seed, o);
         seeds++;
@@ -95,7 +92,6 @@ int main(int argc, char** argv)
         else if (a == "--messages") max_messages = std::strtoull(next(), nullptr, 10);
         else if (a == "--steps-per-seed") per_seed = std::strtoull(next(), nullptr, 10);
         else if (a == "--shrink") shrink_seconds = std::atof(next());
-        else if (a == "--ok") with_ok = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;

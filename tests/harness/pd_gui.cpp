@@ -6,6 +6,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +83,23 @@ bool is_sanitizer_report(const std::string& text, std::size_t from, std::size_t*
             return true;
         }
     }
+    // valgrind's summary when pd ends, whatever its exit status; the report
+    // starts at the first error or leak listed before it
+    static const char* const valgrind_errors[] = {
+        "== Invalid ",         "== Conditional jump", "== Use of uninitialised",
+        "== Syscall param",    "== Mismatched free",  "== Source and destination overlap",
+        "are definitely lost", "are possibly lost"};
+    const std::string summary = "ERROR SUMMARY: ";
+    for (std::size_t p = text.find(summary, from); p != std::string::npos;
+         p = text.find(summary, p + 1))
+        if (text.compare(p + summary.size(), 2, "0 ") != 0) {
+            *at = p;
+            for (const char* e : valgrind_errors) {
+                std::size_t q = text.find(e, from);
+                if (q < *at) *at = text.rfind('\n', q) + 1;
+            }
+            return true;
+        }
     return false;
 }
 
@@ -90,6 +109,28 @@ std::string PdGui::default_plugin_dir()
 {
     const char* d = std::getenv("QPLOT_PLUGIN_DIR");
     return d && *d ? d : PDTEST_PLUGIN_DIR;
+}
+
+std::string PdGui::pd_path()
+{
+    const char* pd = std::getenv("QPLOT_PD");
+    return pd && *pd ? pd : "/usr/bin/pd";
+}
+
+std::string PdGui::gui_dir()
+{
+    const char* d = std::getenv("QPLOT_GUIDIR");
+    if (d && *d) return d;
+    // a host that runs from its source tree: TREE/bin/pd, TREE/tcl
+    std::string pd = pd_path();
+    std::size_t slash = pd.rfind('/');
+    if (slash != std::string::npos) {
+        std::string bin = pd.substr(0, slash);
+        std::size_t up = bin.rfind('/');
+        std::string tcl = (up == std::string::npos ? std::string(".") : bin.substr(0, up)) + "/tcl";
+        if (access((tcl + "/pd-gui.tcl").c_str(), R_OK) == 0) return tcl;
+    }
+    return PDTEST_GUIDIR;
 }
 
 PdGui::PdGui(std::vector<std::string> extra_args, std::string plugin_dir)
@@ -129,7 +170,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     Tcl_CreateObjCommand(interp_, "::pdtest::_raw", raw_cmd, this, nullptr);
     Tcl_CreateObjCommand(interp_, "::pdtest::_error", error_cmd, this, nullptr);
     Tcl_CreateObjCommand(interp_, "::pdtest::_note", note_cmd, this, nullptr);
-    Tcl_SetVar(interp_, "::pdtest::guidir", PDTEST_GUIDIR, TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp_, "::pdtest::guidir", gui_dir().c_str(), TCL_GLOBAL_ONLY);
     if (Tcl_EvalFile(interp_, PDTEST_STANDIN) != TCL_OK) {
         ADD_FAILURE() << "loading the GUI failed: "
                       << Tcl_GetVar(interp_, "errorInfo", TCL_GLOBAL_ONLY);
@@ -153,8 +194,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     args.push_back(PDTEST_PROBE_DIR);
     for (const std::string& a : extra_args) args.push_back(a);
 
-    const char* pd = std::getenv("QPLOT_PD");
-    std::string pd_path = pd && *pd ? pd : "/usr/bin/pd";
+    std::string pd = pd_path();
     int errpipe[2];
     if (pipe(errpipe) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -171,9 +211,22 @@ void PdGui::start(const std::vector<std::string>& extra_args)
         const char* pre = std::getenv("QPLOT_PD_PRELOAD");
         if (pre && *pre) setenv("LD_PRELOAD", pre, 1);
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        // A command put in front of pd, such as a memory checker: its words
+        // separated by blanks.
+        std::vector<std::string> wrapper;
+        if (const char* w = std::getenv("QPLOT_PD_WRAPPER")) {
+            std::istringstream words(w);
+            for (std::string word; words >> word;) wrapper.push_back(word);
+        }
+        for (std::string& a : wrapper) argv.push_back(a.data());
+        if (!wrapper.empty()) argv.push_back(pd.data());
+        for (std::size_t i = wrapper.empty() ? 0 : 1; i < args.size(); i++)
+            argv.push_back(args[i].data());
         argv.push_back(nullptr);
-        execv(pd_path.c_str(), argv.data());
+        if (wrapper.empty())
+            execv(pd.c_str(), argv.data());
+        else
+            execvp(argv[0], argv.data());
         _exit(127);
     }
     close(errpipe[1]);
@@ -227,6 +280,9 @@ void PdGui::on_note(const std::string& kind, const std::string& window)
         init_sent_ = true;
     } else if (kind == "eof") {
         lost_ = true;
+    } else if (kind == "dropped") {
+        lost_ = true;
+        dropped_ = true;
     } else if (kind == "created") {
         events_.push_back({CanvasEvent::Created, window});
     } else if (kind == "mapped") {
@@ -395,11 +451,14 @@ void PdGui::barrier() { round_trip(nullptr); }
 void PdGui::sync()
 {
     // Deferred updates go out at pd's next GUI poll, and may ask for a ping
-    // first: keep bouncing until a round trip brings nothing else.
-    for (int i = 0; i < 20; i++) {
+    // first: keep bouncing until round trips bring nothing else. pd sends
+    // the answer to a round trip before it runs its queue at that poll, so a
+    // quiet trip proves nothing was queued only once the next is quiet too.
+    int quiet_trips = 0;
+    for (int i = 0; i < 40 && quiet_trips < 2; i++) {
         bool quiet = false;
         if (!round_trip(&quiet)) return;
-        if (quiet) return;
+        quiet_trips = quiet ? quiet_trips + 1 : 0;
     }
 }
 
@@ -454,8 +513,11 @@ bool PdGui::check_clean()
     if (exited_ && !quitting_ && !reported_exit_) {
         reported_exit_ = true;
         clean = false;
-        ADD_FAILURE() << "pd died (status " << wait_status_ << ")\n--- pd's output ---\n"
-                      << stderr_;
+        ADD_FAILURE() << "pd died ("
+                      << (WIFSIGNALED(wait_status_) ? "signal " : "exit status ")
+                      << (WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_)
+                                                    : WEXITSTATUS(wait_status_))
+                      << ")\n--- pd's output ---\n" << stderr_;
     }
     return clean;
 }
@@ -464,10 +526,12 @@ void PdGui::shutdown()
 {
     if (pid_ <= 0) return;
     reap(false);
+    bool asked_to_quit = false;
     if (!exited_) {
         quitting_ = true;
-        if (!lost_ && !broken_) send_piece("pd quit;");
-        double end = now_s() + 10;
+        asked_to_quit = !lost_ && !broken_;
+        if (asked_to_quit) send_piece("pd quit;");
+        double end = now_s() + std::max(10.0, timeout_s);
         while (!exited_ && now_s() < end) {
             while (Tcl_DoOneEvent(TCL_DONT_WAIT)) {
             }
@@ -489,6 +553,41 @@ void PdGui::shutdown()
     if (interp_) Tcl_Eval(interp_, "::pdtest::close_socket");
     if (exited_ && WIFSIGNALED(wait_status_) && WTERMSIG(wait_status_) != SIGKILL)
         quitting_ = false;  // a crash on the way out still counts
+    // pd quits with status 0; anything else on the way out (a memory
+    // checker's error exit code, for one) counts too
+    if (exited_ && asked_to_quit && WIFEXITED(wait_status_) && WEXITSTATUS(wait_status_) != 0)
+        quitting_ = false;
+}
+
+void PdGui::drop_connection(std::size_t after_bytes)
+{
+    if (!interp_) return;
+    if (after_bytes > 0) {
+        Tcl_Eval(interp_, ("::pdtest::drop_after " + std::to_string(after_bytes)).c_str());
+        return;
+    }
+    Tcl_Eval(interp_, "::pdtest::close_socket");
+    lost_ = true;
+    dropped_ = true;
+}
+
+bool PdGui::wait_exit(double timeout_s_arg, int* status)
+{
+    double end = now_s() + timeout_s_arg;
+    while (true) {
+        while (Tcl_DoOneEvent(TCL_DONT_WAIT)) {
+        }
+        drain_stderr();
+        reap(false);
+        if (exited_) break;
+        if (now_s() > end) return false;
+        usleep(2000);
+    }
+    drain_stderr();
+    // exiting after losing the GUI is what pd does; a signal is a crash
+    if (dropped_ && !WIFSIGNALED(wait_status_)) reported_exit_ = true;
+    if (status) *status = wait_status_;
+    return true;
 }
 
 // --- patches -----------------------------------------------------------

@@ -39,9 +39,9 @@ struct CanvasEvent {
 
 class PdGui {
 public:
-    // Starts pd (/usr/bin/pd or $QPLOT_PD) with -path plugin_dir and the
-    // extra arguments, and waits until the handshake is done and the windows
-    // of patches opened with -open are drawn.
+    // Starts pd (pd_path()) with -path plugin_dir and the extra arguments,
+    // its GUI being the Tcl in gui_dir(), and waits until the handshake is
+    // done and the windows of patches opened with -open are drawn.
     explicit PdGui(std::vector<std::string> extra_args = {},
                    std::string plugin_dir = default_plugin_dir());
     ~PdGui();
@@ -49,6 +49,10 @@ public:
     PdGui& operator=(const PdGui&) = delete;
 
     static std::string default_plugin_dir();  // $QPLOT_PLUGIN_DIR or ""
+    static std::string pd_path();             // $QPLOT_PD or /usr/bin/pd
+    // pd-gui's Tcl folder of that host: $QPLOT_GUIDIR; else, for a host run
+    // from its tree (TREE/bin/pd), TREE/tcl; else /usr/lib/puredata/tcl.
+    static std::string gui_dir();
 
     bool ok() const;  // connected, pd alive, nothing timed out
 
@@ -91,6 +95,16 @@ public:
     bool check_clean();
     bool pd_running();
     pid_t pd_pid() const { return pid_; }
+    // Closes the GUI's end of the connection, as a GUI that goes away would:
+    // now, or once the GUI has read after_bytes more bytes from pd (in the
+    // middle of whatever pd is sending then).  Nothing more is sent to pd.
+    // pd may exit because of it: wait_exit() then takes an exit as expected,
+    // and only a signal as a crash.
+    void drop_connection(std::size_t after_bytes = 0);
+    bool dropped() const { return dropped_; }
+    // Runs the GUI until pd exits, at most timeout_s; false if it is still
+    // running.
+    bool wait_exit(double timeout_s, int* status = nullptr);
     const std::string& tmpdir() const { return tmpdir_; }
     double timeout_s = 20.0;
 
@@ -160,6 +174,7 @@ private:
     int err_fd_ = -1;
     bool connected_ = false;
     bool lost_ = false;       // socket closed by pd
+    bool dropped_ = false;    // socket closed by the test
     bool init_sent_ = false;
     bool broken_ = false;     // a wait timed out or pd died
     bool quitting_ = false;

@@ -1,15 +1,21 @@
-# The GUI side of a test session: pd-gui's own Tcl, minus everything that
-# needs a person in front of the screen.
+# The GUI side of a test session: pd-gui's own Tcl, of whichever Pd version
+# $::pdtest::guidir holds, minus everything that needs a person in front of
+# the screen.
 #
-# pd-gui.tcl itself is evaluated (without its final call to main), together
-# with the real pd_connect, pd_bindings, pdtk_canvas, pdtk_text,
-# pdtk_textwindow, wheredoesthisgo and opt_parser.  The Pd window, the
-# menus, preferences, deken and the dialog panels are replaced by procedures
-# that only write down that they were called; so are the few procedures that
-# would open a modal dialog and wait for a click.
+# pd-gui.tcl itself is evaluated (without its final call to main) and then
+# its main runs, as for "pd-gui.tcl :PORT", a GUI that waits for pd to
+# connect.  Every package pd-gui.tcl (or a package it loads) requires is
+# sourced from that version's folder, except the person-facing ones: the Pd
+# window, the menus and menu commands, the GUI preferences, the dialog panels,
+# the help browser, and the GUI's built-in plug-ins (deken, docsdir).  Those
+# are stood in by procedures made from that version's own file: the same
+# names, the same argument lists, the same exports, each only writing down
+# that it was called.  Below the real procedures, Tk's modal dialogs and
+# popup menus answer as if the person cancelled them.
 #
 # Set by the C++ side before this file is sourced:
-#   ::pdtest::guidir   pd-gui's Tcl folder (/usr/lib/puredata/tcl)
+#   ::pdtest::guidir   pd-gui's Tcl folder (/usr/lib/puredata/tcl, or a
+#                      host's own TREE/tcl)
 # Commands the C++ side provides:
 #   ::pdtest::_raw DATA          everything read from pd, as read
 #   ::pdtest::_error MSG INFO CHUNK
@@ -19,10 +25,19 @@
 namespace eval ::pdtest {
     variable sock ""
     variable listener ""
+    # bytes still to read before the connection is dropped; "" for never
+    variable drop_left ""
     # every call to a stand-in: {name arg...}
     variable calls {}
     # posts that would have gone to the Pd window: {level message}
     variable posts {}
+    # the packages (files in guidir) that are stood in, as glob patterns
+    variable standin_packages {
+        pdwindow pd_menus pd_menucommands pd_guiprefs helpbrowser
+        dialog_* preferencewindow scrollbox scrollboxwindow
+    }
+    # every package loaded from guidir: {name real|standin}
+    variable packages {}
     variable fonts {8 5 11 10 6 13 12 7 16 16 10 19 24 14 29 36 22 44}
     variable fonts_zoom2 {16 10 22 20 12 26 24 14 32 32 20 38 48 28 58 72 44 88}
 }
@@ -33,55 +48,143 @@ proc ::pdtest::record {args} {
 }
 
 # ---------------------------------------------------------------------------
-# stand-ins for the packages that are not loaded
+# stand-ins made from the real files
 
-proc ::pdtest::standin_package {name procs} {
-    namespace eval ::$name {}
-    foreach p $procs {
-        proc ::${name}::$p {args} \
-            "::pdtest::record ::${name}::$p {*}\$args"
-        namespace eval ::$name [list namespace export $p]
+proc ::pdtest::qualify {name ns} {
+    if {[string match ::* $name]} {return $name}
+    return [string trimright $ns :]::$name
+}
+
+# Walks a script without running it, collecting {name arglist} of every
+# "proc" in it (also inside namespace eval, if and other bodies), the
+# "namespace export" patterns as {namespace pattern} and the packages it
+# provides.
+proc ::pdtest::scan_script {text ns procsVar exportsVar providesVar} {
+    upvar 1 $procsVar procs $exportsVar exports $providesVar provides
+    set cmd ""
+    foreach line [split $text \n] {
+        if {$cmd eq "" && [string index [string trimleft $line] 0] eq "#"} continue
+        append cmd $line \n
+        if {![info complete $cmd]} continue
+        # as Tcl reads it: a backslash-newline and the blanks after it are a space
+        regsub -all {\\\n[ \t]*} $cmd " " c
+        set c [string trim $c]
+        set cmd ""
+        if {$c eq "" || [catch {llength $c} n] || $n < 1} continue
+        set word [lindex $c 0]
+        if {$word eq "proc" && $n == 4} {
+            lappend procs [list [qualify [lindex $c 1] $ns] [lindex $c 2]]
+            continue
+        }
+        if {$word eq "namespace" && [lindex $c 1] eq "export"} {
+            foreach p [lrange $c 2 end] {
+                if {$p ne "-clear"} {lappend exports [list $ns $p]}
+            }
+            continue
+        }
+        if {$word eq "package" && [lindex $c 1] eq "provide" && $n == 4} {
+            lappend provides [lrange $c 2 3]
+            continue
+        }
+        set inner $ns
+        if {$word eq "namespace" && [lindex $c 1] eq "eval" && $n == 4} {
+            set inner [qualify [lindex $c 2] $ns]
+        }
+        foreach w [lrange $c 1 end] {
+            if {[string first \n $w] >= 0} {
+                scan_script $w $inner procs exports provides
+            }
+        }
     }
-    package provide $name 0.1
 }
 
-::pdtest::standin_package pd_menus {
-    create_menubar configure_for_pdwindow configure_for_canvas
-    configure_for_dialog update_window_menu update_undo_on_menu
-    update_recentfiles_menu
+# Defines a recording stand-in for every procedure the file defines, with
+# its argument list, and the file's exports and packages.
+proc ::pdtest::stand_in_file {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set procs {}
+    set exports {}
+    set provides {}
+    scan_script $text :: procs exports provides
+    foreach p $procs {
+        lassign $p name arglist
+        namespace eval ::[namespace qualifiers $name] {}
+        proc $name $arglist [list ::pdtest::record_call $name]
+    }
+    foreach e $exports {
+        lassign $e ns pattern
+        namespace eval $ns [list namespace export $pattern]
+    }
+    foreach p $provides {
+        package provide {*}$p
+    }
 }
-::pdtest::standin_package pd_menucommands {
-    menu_openfile menu_send menu_send_float scheduleAction
-    menu_toggle_editmode menu_undo menu_redo set_filenewdir
+
+# The body of every stand-in: writes down the name and the arguments given.
+proc ::pdtest::record_call {name} {
+    ::pdtest::record $name {*}[lrange [info level -1] 1 end]
 }
-::pdtest::standin_package pd_guiprefs {
-    init update_recentfiles write_recentfiles write_loglevel
+
+# Runs BEFORE, then pd-gui's own procedure NAME, then AFTER, each with the
+# arguments in $args.  NAME keeps its place, so names imported from it still
+# reach the wrapper; pd-gui's own body runs in NAME's namespace.
+proc ::pdtest::wrap {name before {after {}}} {
+    set name [uplevel 1 [list namespace which -command $name]]
+    set real [namespace qualifiers $name]::pdtest_real_[namespace tail $name]
+    set arglist {}
+    foreach a [info args $name] {
+        if {[info default $name $a d]} {lappend arglist [list $a $d]} else {lappend arglist $a}
+    }
+    proc $real $arglist [info body $name]
+    proc $name {args} "$before
+        set result \[[list $real] {*}\$args\]
+        $after
+        return \$result"
 }
-::pdtest::standin_package dialog_array {
-    pdtk_array_dialog pdtk_array_listview_new pdtk_array_listview_fillpage
-    pdtk_array_listview_setpage pdtk_array_listview_closeWindow
-    listview_setpage listview_setdata listview_focus
+
+proc ::pdtest::is_standin {package} {
+    foreach pattern $::pdtest::standin_packages {
+        if {[string match $pattern $package]} {return 1}
+    }
+    return 0
 }
-::pdtest::standin_package dialog_audio {pdtk_audio_dialog}
-::pdtest::standin_package dialog_canvas {pdtk_canvas_dialog}
-::pdtest::standin_package dialog_data {pdtk_data_dialog}
-::pdtest::standin_package dialog_find {pdtk_showfindresult focus_find}
-::pdtest::standin_package dialog_font {pdtk_canvas_dofont update_font_dialog}
-::pdtest::standin_package dialog_gatom {pdtk_gatom_dialog}
-::pdtest::standin_package dialog_iemgui {pdtk_iemgui_dialog}
-::pdtest::standin_package dialog_message {}
-::pdtest::standin_package dialog_midi {pdtk_midi_dialog pdtk_alsa_midi_dialog}
-::pdtest::standin_package dialog_path {pdtk_path_dialog}
-::pdtest::standin_package dialog_startup {pdtk_startup_dialog}
-::pdtest::standin_package helpbrowser {open_helpbrowser}
-::pdtest::standin_package deken {set_platform open_search_objects}
+
+# pd-gui's packages are the files in its folder; Tcl's own come from Tcl.
+set ::pdtest::tcl_package_unknown [package unknown]
+proc ::pdtest::package_unknown {name args} {
+    set path [file join $::pdtest::guidir $name.tcl]
+    if {[file isfile $path]} {
+        if {[is_standin $name]} {
+            lappend ::pdtest::packages [list $name standin]
+            stand_in_file $path
+        } else {
+            lappend ::pdtest::packages [list $name real]
+            uplevel #0 [list source $path]
+        }
+        return
+    }
+    uplevel #0 $::pdtest::tcl_package_unknown [list $name] $args
+}
+package unknown ::pdtest::package_unknown
+
+# ---------------------------------------------------------------------------
+# pd-gui.tcl, without the call to main at its end, as if run from its folder
+
+set ::pdtest::own_script [info script]
+info script [file join $::pdtest::guidir pd-gui.tcl]
+apply {{} {
+    set path [info script]
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set end [string last "\nmain \$::argc \$::argv" $text]
+    if {$end < 0} {error "no call to main found in $path"}
+    uplevel #0 [string range $text 0 $end]
+}}
 
 # the Pd window: keeps what would be shown, sets the DSP state like pd-gui
-::pdtest::standin_package pdwindow {
-    busygrab busyrelease create_window configure_menubar
-    create_window_finalize pdtk_pd_dio pdtk_pd_audio pdtk_pd_meters
-    clear_console
-}
 proc ::pdwindow::logpost {object_id level message} {
     lappend ::pdtest::posts [list $level $message]
 }
@@ -97,120 +200,74 @@ proc ::pdwindow::verbose {level message} {logpost {} [expr {$level + 4}] $messag
 proc ::pdwindow::pdtk_pd_dsp {value} {
     set ::dsp [expr {$value eq "ON"}]
 }
-namespace eval ::pdwindow {
-    namespace export logpost fatal error post debug bug pdtk_post endpost \
-        verbose pdtk_pd_dsp
-}
 
-# ---------------------------------------------------------------------------
-# pd-gui's own files
-
-foreach f {pd_connect wheredoesthisgo opt_parser pdtk_text pdtk_textwindow
-           pd_bindings pdtk_canvas} {
-    source [file join $::pdtest::guidir $f.tcl]
+# Tk's modal dialogs and menus answer as if the person closed them
+# unanswered (made once main has set Tk's file dialogs up)
+proc ::pdtest::stand_in_dialogs {} {
+    proc ::tk_messageBox {args} {
+        ::pdtest::record tk_messageBox {*}$args
+        set type ok
+        if {[dict exists $args -type]} {set type [dict get $args -type]}
+        switch -- $type {
+            yesno {return no}
+            ok {return ok}
+            default {return cancel}
+        }
+    }
+    foreach cmd {tk_getOpenFile tk_getSaveFile tk_chooseDirectory tk_chooseColor
+                 tk_dialog tk_popup} {
+        proc ::$cmd {args} "::pdtest::record $cmd {*}\$args; return {}"
+    }
 }
-unset f
-
-# these would wait for someone to click in a dialog
-proc ::pdtk_canvas::pdtk_canvas_menuclose {mytoplevel reply_to_pd} {
-    ::pdtest::record pdtk_canvas_menuclose $mytoplevel $reply_to_pd
-}
-proc ::pdtk_canvas::pdtk_canvas_popup {mytoplevel xcanvas ycanvas hasproperties hasopen} {
-    set ::popup_xcanvas $xcanvas
-    set ::popup_ycanvas $ycanvas
-    ::pdtest::record pdtk_canvas_popup $mytoplevel $xcanvas $ycanvas \
-        $hasproperties $hasopen
-}
-proc pdtk_canvas_saveas {mytoplevel initialfile initialdir destroyflag} {
-    ::pdtest::record pdtk_canvas_saveas $mytoplevel $initialfile \
-        $initialdir $destroyflag
-}
-proc pdtk_openpanel {target localdir {mode 0}} {
-    ::pdtest::record pdtk_openpanel $target $localdir $mode
-}
-proc pdtk_savepanel {target localdir} {
-    ::pdtest::record pdtk_savepanel $target $localdir
-}
-
-# pd-gui.tcl, without the call to main at its end
-apply {{} {
-    set path [file join $::pdtest::guidir pd-gui.tcl]
-    set f [open $path]
-    set text [read $f]
-    close $f
-    set end [string last "\nmain \$::argc \$::argv" $text]
-    if {$end < 0} {error "no call to main found in $path"}
-    uplevel #0 [string range $text 0 $end]
-}}
-
-# the parts of main that apply to a GUI that waits for pd to connect
-set ::windowingsystem [tk windowingsystem]
-set ::platform $::tcl_platform(os)
-load_locale
-set ::sys_guidir [file normalize $::pdtest::guidir]
-set ::sys_libdir [file normalize [file join $::sys_guidir ".."]]
-init_for_platform
-wm withdraw .
-
-# modal dialogs answer as if cancelled
 proc pdtk_yesnodialog {mytoplevel message default} {
     ::pdtest::record pdtk_yesnodialog $mytoplevel $message $default
     return 0
 }
-foreach cmd {tk_messageBox tk_getOpenFile tk_getSaveFile tk_chooseDirectory
-             tk_chooseColor tk_dialog} {
-    proc $cmd {args} "::pdtest::record $cmd {*}\$args; return {}"
+
+# pd's requests for a dialog or panel are written down, then run as pd-gui
+# runs them
+foreach cmd {::pdtk_canvas::pdtk_canvas_menuclose ::pdtk_canvas::pdtk_canvas_popup
+             pdtk_canvas_saveas pdtk_openpanel pdtk_savepanel} {
+    ::pdtest::wrap $cmd "::pdtest::record [namespace tail $cmd] {*}\$args"
 }
 unset cmd
 
+# there is only this one GUI per session: no other instance to hand over to
+proc check_for_running_instances {} {}
+
 # pd-gui answers with the metrics it measured; a test session always
 # sends pd's defaults so that sizes are the same on every machine
-proc pdtk_pd_startup {major minor bugfix test
-                      audio_apis midi_apis sys_font sys_fontweight} {
-    set ::PD_MAJOR_VERSION $major
-    set ::PD_MINOR_VERSION $minor
-    set ::PD_BUGFIX_VERSION $bugfix
-    set ::PD_TEST_VERSION $test
-    set oldtclversion 0
-    set ::audio_apilist $audio_apis
-    set ::midi_apilist $midi_apis
-    if {$::tcl_version >= 8.5} {find_default_font}
-    set_base_font $sys_font $sys_fontweight
-    set ::font_measured $::pdtest::fonts
-    set ::font_zoom2_measured $::pdtest::fonts_zoom2
-    ::pd_guiprefs::init
-    pdsend "pd init [enquote_path [pwd]] $oldtclversion \
-        $::font_measured $::font_zoom2_measured"
-    ::pd_bindings::class_bindings
-    ::pdtk_canvas::create_popup
-    ::pdtest::load_plugins
-    set ::done_init 1
-    ::pdtest::_note init ""
+proc fit_font_into_metrics {family weight wantmetrics} {
+    if {$wantmetrics eq $::font_zoom2_metrics} {return $::pdtest::fonts_zoom2}
+    return $::pdtest::fonts
 }
 
-# pd-gui's load_startup_plugins without the built-in deken and docsdir
-# plugins; a plug-in that fails to load counts as a Tcl error
-proc ::pdtest::load_plugins {} {
-    foreach pathdir [concat $::sys_temppath $::sys_searchpath \
-                         "/etc/pd/plugins-enabled" $::sys_staticpath] {
-        set dir [file normalize $pathdir]
-        if {![file isdirectory $dir]} {continue}
-        foreach filename [glob -directory $dir -nocomplain -types {f} -- \
-                              *-plugin/*-plugin.tcl *-plugin.tcl] {
-            set basename [file tail $filename]
-            if {[lsearch $::loaded_plugins $basename] > -1} {continue}
-            set ::current_plugin_loadpath [file dirname $filename]
-            set f [open $filename]
-            set code [read $f]
-            close $f
-            if {[catch {uplevel #0 $code} err]} {
-                ::pdtest::_error $err $::errorInfo "(plugin $filename)"
-            } else {
-                lappend ::loaded_plugins $basename
-            }
-        }
+# the GUI's built-in plug-ins are stood in; any other plug-in is loaded as
+# pd-gui does, and one that fails to load counts as a Tcl error
+proc load_plugin_script {filename} {
+    set basename [file tail $filename]
+    if {[lsearch $::loaded_plugins $basename] > -1} {
+        ::pdwindow::post "'$basename' already loaded, ignoring: '$filename'\n"
+        return
+    }
+    if {[file dirname [file normalize $filename]] eq [file normalize $::sys_guidir]} {
+        ::pdtest::record load_plugin_script $filename
+        ::pdtest::stand_in_file $filename
+        lappend ::loaded_plugins $basename
+        return
+    }
+    set f [open $filename]
+    set code [read $f]
+    close $f
+    if {[catch {uplevel #0 $code} err]} {
+        ::pdtest::_error $err $::errorInfo "(plugin $filename)"
+    } else {
+        lappend ::loaded_plugins $basename
     }
 }
+
+# pd's first message to its GUI; the session is set up once it is done
+::pdtest::wrap pdtk_pd_startup {} {::pdtest::_note init ""}
 
 # pd (sys_stopgui) may tell the GUI to exit; that must not end the test
 rename exit ::pdtest::real_exit
@@ -222,29 +279,11 @@ proc exit {{code 0}} {
 # ---------------------------------------------------------------------------
 # window bookkeeping for the tests
 
-rename pdtk_canvas_new ::pdtest::real_canvas_new
-proc pdtk_canvas_new {mytoplevel width height geometry editable} {
-    ::pdtest::real_canvas_new $mytoplevel $width $height $geometry $editable
-    ::pdtest::_note created $mytoplevel
-}
-
-rename pdtk_canvas_raise ::pdtest::real_canvas_raise
-proc pdtk_canvas_raise {mytoplevel} {
-    ::pdtest::_note raised $mytoplevel
-    ::pdtest::real_canvas_raise $mytoplevel
-}
-
-rename ::pd_bindings::patch_map ::pdtest::real_patch_map
-proc ::pd_bindings::patch_map {mytoplevel} {
-    ::pdtest::_note mapped $mytoplevel
-    ::pdtest::real_patch_map $mytoplevel
-}
-
-rename ::pd_bindings::patch_destroy ::pdtest::real_patch_destroy
-proc ::pd_bindings::patch_destroy {window} {
-    set mytoplevel [winfo toplevel $window]
-    ::pdtest::_note destroyed $mytoplevel
-    ::pdtest::real_patch_destroy $window
+::pdtest::wrap pdtk_canvas_new {} {::pdtest::_note created [lindex $args 0]}
+::pdtest::wrap pdtk_canvas_raise {::pdtest::_note raised [lindex $args 0]}
+::pdtest::wrap ::pd_bindings::patch_map {::pdtest::_note mapped [lindex $args 0]}
+::pdtest::wrap ::pd_bindings::patch_destroy {
+    ::pdtest::_note destroyed [winfo toplevel [lindex $args 0]]
 }
 
 # errors in event handlers (bindings, after, fileevent): pd-gui would show
@@ -257,11 +296,20 @@ proc ::pdtest::bgerror {message options} {
 # ---------------------------------------------------------------------------
 # the connection: pd connects to us, as to a pd-gui started before pd
 
-proc ::pdtest::listen {} {
-    variable listener
+# pd-gui's main, as "pd-gui.tcl :PORT"; the port is the system's choice
+proc ::pd_connect::create_socket {portno} {
+    variable ::pdtest::listener
     set listener [socket -server ::pdtest::accept -myaddr 127.0.0.1 0]
     set ::port [lindex [fconfigure $listener -sockname] 2]
-    set ::host ""
+    return $::port
+}
+
+proc ::pdtest::listen {} {
+    info script [file join $::pdtest::guidir pd-gui.tcl]
+    main 1 [list :1]
+    info script $::pdtest::own_script
+    stand_in_dialogs
+    wm withdraw .
     return $::port
 }
 
@@ -300,9 +348,29 @@ proc ::pdtest::readsocket {} {
         ::pdtest::_note eof ""
         return
     }
-    set data [read $sock]
+    variable drop_left
+    if {$drop_left eq ""} {
+        set data [read $sock]
+    } else {
+        # in small reads, so that the drop comes as soon as the count is
+        # reached and not after everything pd had to send
+        set data [read $sock 16384]
+    }
     ::pdtest::_raw $data
     ::pdtest::evaluate $data
+    if {$drop_left ne ""} {
+        set drop_left [expr {$drop_left - [string length $data]}]
+        if {$drop_left <= 0} {
+            set drop_left ""
+            close_socket
+            ::pdtest::_note dropped ""
+        }
+    }
+}
+
+# the GUI goes away once it has read this many more bytes from pd
+proc ::pdtest::drop_after {bytes} {
+    variable drop_left $bytes
 }
 
 proc ::pdtest::evaluate {data} {

@@ -1,0 +1,653 @@
+// How fast the plotter draws and updates many points, in the real pd and
+// the harness's Tk GUI, beside two references measured in the same run: the
+// Tk floor (the same ovals created directly and the same dictionary set by
+// one literal, in the same interpreter) and the same scatter drawn with Pd's
+// own data structures in the same host.
+//
+//   scripts/bench.sh [POINTS...]     (default 1000 10000 100000)
+//
+// Every measurement runs in a fresh process of its own (this program, run
+// again with --case), so that memory figures start from a clean slate.
+#include "pd_gui.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using pdtest::PdGui;
+
+namespace {
+
+std::vector<int> sizes = {1000, 10000, 100000};
+std::string the_case;  // "plot N", "floor N", "ds N" in a child
+int the_n = 0;
+int ds_max = 10000;    // the data-structure scatter grows much worse than linearly
+bool before = false;   // measuring an earlier build of the plug-in
+const int runs = 3;
+
+double now_ms()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double rss_mb(pid_t pid)
+{
+    std::ifstream f("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+void report(const std::string& key, double value) { std::printf("R %s %.6g\n", key.c_str(), value); }
+
+// The same random points for every case: identifier, x and y in 0..1.
+struct Points {
+    std::vector<std::string> ids;
+    std::vector<double> x, y;
+};
+
+Points points(int n)
+{
+    Points p;
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(0.001, 0.999);
+    for (int i = 0; i < n; i++) {
+        p.ids.push_back("p" + std::to_string(i));
+        p.x.push_back(u(rng));
+        p.y.push_back(u(rng));
+    }
+    return p;
+}
+
+// The harness's side of the connection to pd is a plain Tcl socket, which
+// holds a small write back while an earlier one is unacknowledged (Nagle):
+// a reply to pd's ping can then wait for the peer's delayed acknowledgement,
+// some 40 ms, which would be measured as the plotter's. Sent at once here.
+void no_delay(PdGui& gui)
+{
+    const char* name = Tcl_GetVar(gui.interp(), "::pdtest::sock", TCL_GLOBAL_ONLY);
+    Tcl_Channel ch = name ? Tcl_GetChannel(gui.interp(), name, nullptr) : nullptr;
+    ClientData handle = nullptr;
+    if (!ch || Tcl_GetChannelHandle(ch, TCL_WRITABLE, &handle) != TCL_OK) return;
+    int fd = (int)(intptr_t)handle, one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Draws the last frame now, as the screen would.
+void render(PdGui& gui) { gui.eval("update idletasks"); }
+
+double usec(PdGui& gui, const std::string& script, int times = 1)
+{
+    return std::atof(gui.eval("lindex [time {" + script + "} " + std::to_string(times) + "] 0").c_str());
+}
+
+// The last complete line in text that starts with prefix.
+std::string line_from(const std::string& text, const std::string& prefix)
+{
+    std::size_t at = text.rfind("\n" + prefix);
+    if (at == std::string::npos) return "";
+    std::size_t end = text.find('\n', at + 1);
+    return text.substr(at + 1, end - at);
+}
+
+// The Tk floor: a canvas of the plot's size, the ovals' corners as a list
+// of numbers, and a script that creates them all and sets the dictionary.
+void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
+{
+    gui.eval("toplevel .floor; canvas .floor.c -width 420 -height 420 -bg white; pack .floor.c; update");
+    Tcl_Obj* corners = Tcl_NewListObj(0, nullptr);
+    for (std::size_t i = 0; i < p.ids.size(); i++) {
+        double px = 10 + p.x[i] * 400, py = 10 + (1 - p.y[i]) * 400, r = 4.5;
+        for (double v : {px - r, py - r, px + r, py + r})
+            Tcl_ListObjAppendElement(nullptr, corners, Tcl_NewDoubleObj(v));
+    }
+    Tcl_SetVar2Ex(gui.interp(), "::floor_corners", nullptr, corners, TCL_GLOBAL_ONLY);
+    std::string script = "set ::floor_dict {" + dict_text + "}\n"
+                         "apply {{} {foreach {a b c d} $::floor_corners {"
+                         ".floor.c create oval $a $b $c $d -fill black -tags floor}}}\n";
+    Tcl_SetVar(gui.interp(), "::floor_script", script.c_str(), TCL_GLOBAL_ONLY);
+}
+
+void case_plot(int n)
+{
+    PdGui gui;
+    no_delay(gui);
+    const std::string dir = gui.tmpdir();
+    const Points p = points(n);
+    {
+        std::ofstream f(dir + "/pts.txt");
+        char buf[128];
+        for (int i = 0; i < n; i++) {
+            std::snprintf(buf, sizeof buf, "%s %.6f %.6f;\n", p.ids[i].c_str(), p.x[i], p.y[i]);
+            f << buf;
+        }
+    }
+    std::string w = gui.open_patch("bench");
+    gui.obj("bench", 10, 10, "quarn.plotter 400 400 -receive plot");
+    gui.obj("bench", 450, 10, "text define pts");
+    // [r go] -> time the setpoints handler in pd with [realtime]
+    gui.obj("bench", 450, 40, "r go");
+    gui.obj("bench", 450, 70, "t b b b");
+    gui.obj("bench", 450, 100, "realtime");
+    gui.msg("bench", 550, 100, "setpoints pts");
+    gui.obj("bench", 550, 130, "s plot");
+    gui.obj("bench", 450, 130, "print hostms");
+    gui.connect("bench", 2, 0, 3, 0);
+    gui.connect("bench", 3, 2, 4, 0);
+    gui.connect("bench", 3, 1, 5, 0);
+    gui.connect("bench", 5, 0, 6, 0);
+    gui.connect("bench", 3, 0, 4, 1);
+    gui.connect("bench", 4, 0, 7, 0);
+    gui.send("pts read " + dir + "/pts.txt;");
+    gui.sync();
+    render(gui);
+    const std::string id = gui.object_ids(w).front();
+    const std::string c = w + ".c";
+
+    // what the harness's round trips cost with nothing to wait for
+    std::vector<double> idle;
+    for (int r = 0; r < 5; r++) {
+        double t0 = now_ms();
+        gui.sync();
+        render(gui);
+        idle.push_back(now_ms() - t0);
+    }
+    report("sync_idle_ms", median(idle));
+
+    // setpoints end to end: from the message to the last oval on screen
+    double gui_before = rss_mb(0), host_before = rss_mb(gui.pd_pid());
+    std::vector<double> total, host;
+    std::string sent;
+    for (int r = 0; r < runs; r++) {
+        std::size_t mark = gui.mark(), err = gui.stderr_text().size();
+        double t0 = now_ms();
+        gui.send("go bang;");
+        gui.sync();
+        render(gui);
+        total.push_back(now_ms() - t0);
+        std::string out = gui.stderr_text().substr(err);
+        std::size_t at = out.find("hostms: ");
+        if (at != std::string::npos) host.push_back(std::atof(out.c_str() + at + 8));
+        if (r == 0) {
+            sent = gui.raw_since(mark);
+            // less the harness's own copy of what pd sent
+            report("gui_mb", rss_mb(0) - gui_before -
+                                 (double)(gui.mark() - mark) / (1 << 20));
+            report("host_mb", rss_mb(gui.pd_pid()));
+            report("host_growth_mb", rss_mb(gui.pd_pid()) - host_before);
+        }
+    }
+    report("setpoints_ms", median(total));
+    if (!host.empty()) report("host_format_ms", median(host));
+    report("bytes", (double)sent.size());
+    int drawn = std::atoi(gui.eval("llength [" + c + " find withtag " + id + "_points]").c_str());
+    report("drawn", drawn);
+
+    // its parts, replayed in the GUI: the load, the walk, the render
+    const std::string load = line_from(sent, "::qplot::load ");
+    const std::string walk = line_from(sent, "::qplot::walk ");
+    if (!load.empty()) {
+    Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar(gui.interp(), "::bench_walk", walk.c_str(), TCL_GLOBAL_ONLY);
+    std::vector<double> eval_ms, walk_ms, render_ms;
+    for (int r = 0; r < runs; r++) {
+        gui.eval("unset " + id + "_pointdict");
+        // a fresh copy of the text each time, as a chunk from pd would be
+        eval_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_load 0 end]") / 1000);
+        gui.eval(c + " delete " + id + "_points");
+        render(gui);
+        walk_ms.push_back(usec(gui, "uplevel #0 $::bench_walk") / 1000);
+        double t0 = now_ms();
+        render(gui);
+        render_ms.push_back(now_ms() - t0);
+    }
+    report("gui_eval_ms", median(eval_ms));
+    report("walk_ms", median(walk_ms));
+    report("render_ms", median(render_ms));
+    }
+
+    // one full redraw
+    std::vector<double> redraw;
+    for (int r = 0; r < runs; r++) {
+        double t0 = now_ms();
+        gui.send("plot xrange 0 1;");
+        gui.sync();
+        render(gui);
+        redraw.push_back(now_ms() - t0);
+    }
+    report("redraw_ms", median(redraw));
+
+    // bursts of 200 single-point messages, each sent as one batch
+    std::mt19937 rng(2);
+    auto burst = [&](const std::string& what) {
+        std::vector<double> ms;
+        for (int r = 0; r < runs; r++) {
+            std::string fudi;
+            for (int i = 0; i < 200; i++) {
+                std::string ident = p.ids[rng() % n];
+                if (what == "setpoint")
+                    fudi += "plot setpoint " + ident + " " + std::to_string((rng() % 1000) / 1000.0) +
+                            " " + std::to_string((rng() % 1000) / 1000.0) + ";";
+                else
+                    fudi += "plot pointcolor " + ident + " " + std::to_string(rng() % 7) + ";";
+            }
+            double t0 = now_ms();
+            gui.send(fudi);
+            gui.sync();
+            render(gui);
+            ms.push_back(now_ms() - t0);
+        }
+        return median(ms);
+    };
+    // (an earlier build that redraws everything for every message would
+    // take minutes here)
+    if (!before) {
+        report("burst_setpoint_ms", burst("setpoint"));
+        report("burst_pointcolor_ms", burst("pointcolor"));
+    }
+
+    // single-point messages: the GUI's time for what one message sends,
+    // replayed; and a point moved by a stream of messages, each waited for
+    const struct {
+        const char* key;
+        std::string msg;
+    } singles[] = {
+        {"one_setpoint_ms", "setpoint " + p.ids[n / 2] + " 0.25 0.75"},
+        {"one_pointsize_ms", "pointsize " + p.ids[n / 3] + " 2"},
+        {"one_pointcolor_ms", "pointcolor " + p.ids[n / 4] + " 3"},
+        {"one_highlight_ms", "highlight " + p.ids[1] + " " + p.ids[n / 5] + " " + p.ids[n - 1]},
+    };
+    for (const auto& s : singles) {
+        gui.sync();
+        std::size_t mark = gui.mark();
+        gui.send("plot " + s.msg + ";");
+        gui.sync();
+        std::string lines = gui.raw_since(mark);
+        // the plotter's lines, not the round trips'
+        std::string mine;
+        std::istringstream in(lines);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("pdtk_", 0) != 0) mine += line + "\n";
+        Tcl_SetVar(gui.interp(), "::bench_lines", mine.c_str(), TCL_GLOBAL_ONLY);
+        std::vector<double> ms, shown;
+        for (int r = 0; r < 5; r++) {
+            double t0 = now_ms();
+            gui.eval("uplevel #0 [string range $::bench_lines 0 end]");
+            double t1 = now_ms();
+            render(gui);
+            ms.push_back(t1 - t0);
+            shown.push_back(now_ms() - t0);
+        }
+        report(s.key, median(ms));
+        report(std::string(s.key) + "_shown", median(shown));
+    }
+    if (!before) {
+        // a point moved at 60 Hz for a second: how far the GUI lags behind
+        // once the last move is sent
+        const int steps = 60;
+        double start = now_ms();
+        for (int i = 0; i < steps; i++) {
+            gui.send("plot setpoint " + p.ids[n / 2] + " " + std::to_string(i / 60.0) + " 0.5;");
+            double due = start + (i + 1) * 1000.0 / 60;
+            gui.wait_until([&] { return now_ms() >= due; }, "the next frame");
+        }
+        double t0 = now_ms();
+        gui.sync();
+        render(gui);
+        report("stream_lag_ms", now_ms() - t0);
+    }
+
+    // the Tk floor in the same interpreter: the same ovals created directly
+    // on a canvas of the same size, by a compiled loop over their corners
+    // (numbers already), and the same dictionary set by one literal
+    std::string dict_text = gui.eval("set " + id + "_pointdict");
+    floor_setup(gui, p, dict_text);
+    std::vector<double> floor;
+    for (int r = 0; r < runs; r++) {
+        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+        double t0 = now_ms();
+        gui.eval("uplevel #0 $::floor_script");
+        render(gui);
+        floor.push_back(now_ms() - t0);
+    }
+    report("floor_ms", median(floor));
+
+    // and the same as one literal create command per oval, evaluated as
+    // pd-gui evaluates a chunk from pd: what the GUI would do if the plug-in
+    // sent the ovals itself
+    {
+        std::string lines = "set ::floor_dict {" + dict_text + "}\n";
+        char buf[256];
+        for (int i = 0; i < n; i++) {
+            double px = 10 + p.x[i] * 400, py = 10 + (1 - p.y[i]) * 400, r = 4.5;
+            std::snprintf(buf, sizeof buf,
+                          ".floor.c create oval %.17g %.17g %.17g %.17g -fill black -tags floor\n",
+                          px - r, py - r, px + r, py + r);
+            lines += buf;
+        }
+        Tcl_SetVar(gui.interp(), "::floor_lines", lines.c_str(), TCL_GLOBAL_ONLY);
+        std::vector<double> ms;
+        for (int r = 0; r < runs; r++) {
+            gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+            double t0 = now_ms();
+            gui.eval("uplevel #0 [string range $::floor_lines 0 end]");
+            render(gui);
+            ms.push_back(now_ms() - t0);
+        }
+        report("floor_lines_ms", median(ms));
+        gui.eval("unset ::floor_lines");
+    }
+
+    // and moving one oval among the others, the least a single-point
+    // message can cost on screen
+    std::vector<double> one;
+    for (int r = 0; r < 5; r++) {
+        double t0 = now_ms();
+        gui.eval(".floor.c coords [lindex [.floor.c find withtag floor] " + std::to_string(r + 1) +
+                 "] 100 100 " + std::to_string(109 + r) + " 109");
+        render(gui);
+        one.push_back(now_ms() - t0);
+    }
+    report("floor_one_ms", median(one));
+}
+
+// The floor's memory, measured in a process of its own.
+void case_floor(int n)
+{
+    PdGui gui;
+    const Points p = points(n);
+    std::string dict;
+    char buf[256];
+    for (int i = 0; i < n; i++) {
+        std::snprintf(buf, sizeof buf, "%s {x %f y %f size 3.000000 class black} ", p.ids[i].c_str(),
+                      (double)(float)p.x[i], (double)(float)p.y[i]);
+        dict += buf;
+    }
+    floor_setup(gui, p, dict);
+    dict.clear();
+    dict.shrink_to_fit();
+    double before = rss_mb(0);
+    gui.eval("uplevel #0 $::floor_script");
+    render(gui);
+    report("floor_gui_mb", rss_mb(0) - before);
+}
+
+// The same scatter with Pd's own data structures: a struct with x and y and
+// a filled square drawn for each scalar, appended from a text by messages,
+// in a subpatch whose window is open.
+void case_ds(int n)
+{
+    PdGui gui;
+    no_delay(gui);
+    const std::string dir = gui.tmpdir();
+    const Points p = points(n);
+    {
+        std::ofstream f(dir + "/dspts.txt");
+        char buf[128];
+        for (int i = 0; i < n; i++) {
+            std::snprintf(buf, sizeof buf, "%.3f %.3f;\n", 10 + p.x[i] * 400, 10 + (1 - p.y[i]) * 400);
+            f << buf;
+        }
+    }
+    std::ofstream(dir + "/ds.pd") << "#N canvas 0 50 500 500 12;\n"
+                                     "#N canvas 0 50 300 200 pt 0;\n"
+                                     "#X obj 10 10 struct pt float x float y;\n"
+                                     "#X obj 10 40 filledpolygon 0 0 1 -4 -4 4 -4 4 4 -4 4;\n"
+                                     "#X restore 20 20 pd pt;\n"
+                                     "#N canvas 500 50 420 420 data 1;\n"
+                                     "#X restore 20 50 pd data;\n"
+                                     "#X obj 20 80 text define dspts;\n"
+                                     "#X obj 20 110 r dsgo;\n"
+                                     "#X obj 20 140 t b b b b;\n"
+                                     "#X msg 260 170 \\; pd-data clear;\n"
+                                     "#X msg 180 200 traverse pd-data \\, bang;\n"
+                                     "#X obj 180 230 pointer;\n"
+                                     "#X obj 20 260 text size dspts;\n"
+                                     "#X obj 20 290 until;\n"
+                                     "#X obj 20 320 f;\n"
+                                     "#X obj 70 320 + 1;\n"
+                                     "#X obj 20 350 text get dspts;\n"
+                                     "#X obj 20 380 append pt x y;\n"
+                                     "#X msg 100 290 0;\n"
+                                     "#X connect 3 0 4 0;\n"
+                                     "#X connect 4 3 5 0;\n"
+                                     "#X connect 4 2 6 0;\n"
+                                     "#X connect 6 0 7 0;\n"
+                                     "#X connect 7 0 13 2;\n"
+                                     "#X connect 4 1 14 0;\n"
+                                     "#X connect 14 0 10 1;\n"
+                                     "#X connect 4 0 8 0;\n"
+                                     "#X connect 8 0 9 0;\n"
+                                     "#X connect 9 0 10 0;\n"
+                                     "#X connect 10 0 11 0;\n"
+                                     "#X connect 11 0 10 1;\n"
+                                     "#X connect 10 0 12 0;\n"
+                                     "#X connect 12 0 13 0;\n";
+    gui.open_file(dir + "/ds.pd");
+    gui.send("dspts read " + dir + "/dspts.txt;");
+    gui.sync();
+    render(gui);
+    std::vector<double> ms;
+    for (int r = 0; r < runs; r++) {
+        double t0 = now_ms();
+        gui.send("dsgo bang;");
+        gui.sync();
+        render(gui);
+        ms.push_back(now_ms() - t0);
+    }
+    report("ds_ms", median(ms));
+    int polys = 0;
+    for (const std::string& win : gui.open_windows())
+        polys += std::atoi(gui.eval("llength [" + win + ".c find withtag all]").c_str());
+    report("ds_items", polys);
+}
+
+TEST(Bench, Case)
+{
+    if (the_case == "plot") case_plot(the_n);
+    if (the_case == "floor") case_floor(the_n);
+    if (the_case == "ds") case_ds(the_n);
+}
+
+// Runs this program again for one case and returns what it reported.
+std::map<std::string, double> run_case(const std::string& self, const std::string& which, int n,
+                                       const std::string& plugin_dir = "")
+{
+    std::map<std::string, double> out;
+    std::string cmd = "'" + self + "' --case " + which + " " + std::to_string(n) + " 2>&1";
+    if (!plugin_dir.empty())
+        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' QPLOT_BENCH_EARLIER=1 " + cmd;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char line[4096];
+    std::string failures;
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] == 'R' && line[1] == ' ') {
+            char key[256];
+            double v;
+            if (std::sscanf(line + 2, "%255s %lf", key, &v) == 2) out[key] = v;
+        } else if (std::strstr(line, "Failure") || !failures.empty()) {
+            if (failures.size() < 4000) failures += line;
+        }
+    }
+    if (pclose(f) != 0 || !failures.empty())
+        std::fprintf(stderr, "case %s %d did not finish cleanly:\n%s", which.c_str(), n,
+                     failures.c_str());
+    return out;
+}
+
+std::string fmt(const char* f, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+std::string pd_version()
+{
+    std::string v;
+    FILE* f = popen("pd -version 2>&1", "r");
+    if (!f) return "pd";
+    char line[256];
+    if (std::fgets(line, sizeof line, f)) v = line;
+    pclose(f);
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return v;
+}
+
+int table(const std::string& self)
+{
+    std::map<int, std::map<std::string, double>> plot, floor, ds, old;
+    const char* earlier = std::getenv("QPLOT_BENCH_BEFORE");
+    for (int n : sizes) {
+        std::fprintf(stderr, "measuring %d points...\n", n);
+        plot[n] = run_case(self, "plot", n);
+        if (earlier && *earlier) old[n] = run_case(self, "plot", n, earlier);
+        floor[n] = run_case(self, "floor", n);
+        if (n <= ds_max) ds[n] = run_case(self, "ds", n);
+    }
+    auto get = [](std::map<int, std::map<std::string, double>>& m, int n, const std::string& k) {
+        auto it = m[n].find(k);
+        return it == m[n].end() ? -1.0 : it->second;
+    };
+    auto row = [&](const std::string& label, const std::function<std::string(int)>& cell) {
+        std::printf("%-46s", label.c_str());
+        for (int n : sizes) std::printf(" %14s", cell(n).c_str());
+        std::printf("\n");
+    };
+    auto ms = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k) {
+        return [&, k](int n) {
+            double v = get(m, n, k);
+            return v < 0 ? std::string("-") : fmt("%.1f", v);
+        };
+    };
+    auto ratio = [&](const std::string& a, std::map<int, std::map<std::string, double>>& mb,
+                     const std::string& b) {
+        return [&, a, b](int n) {
+            double x = get(plot, n, a), y = get(mb, n, b);
+            return x < 0 || y <= 0 ? std::string("-") : fmt("%.2fx", x / y);
+        };
+    };
+    std::printf("quarn.plotter benchmark: medians of %d runs, each case in a process of its own\n", runs);
+    std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
+    row("points", [](int n) { return std::to_string(n); });
+    row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
+    row("setpoints, message to last oval shown (ms)", ms(plot, "setpoints_ms"));
+    row("  Tk floor: ovals created, literal dict set (ms)", ms(plot, "floor_ms"));
+    row("  ratio to the Tk floor", ratio("setpoints_ms", plot, "floor_ms"));
+    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
+    row("  ratio to those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
+    row("  Pd data structures, same scatter (ms)", ms(ds, "ds_ms"));
+    row("  data structures / setpoints", [&](int n) {
+        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
+        return x < 0 || y <= 0 ? std::string(n > ds_max ? "not run" : "-") : fmt("%.1fx", x / y);
+    });
+    const bool with_old = !old.empty();
+    auto earlier_row = [&](const std::string& k) {
+        if (!with_old) return;
+        row("  the earlier build [3]", [&, k](int n) {
+            double v = get(old, n, k);
+            return v < 0 ? std::string("-") : fmt("%.1f", v);
+        });
+    };
+    earlier_row("setpoints_ms");
+    row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
+    row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
+    row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
+    row("  GUI: walk (ms)", ms(plot, "walk_ms"));
+    row("  GUI: render (ms)", ms(plot, "render_ms"));
+    row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
+    row("one full redraw, xrange 0 1 (ms)", ms(plot, "redraw_ms"));
+    earlier_row("redraw_ms");
+    row("  ratio to the Tk floor", ratio("redraw_ms", plot, "floor_ms"));
+    row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
+    row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
+    auto both = [&](const std::string& k) {
+        return [&, k](int n) {
+            double a = get(plot, n, k), b = get(plot, n, k + "_shown");
+            return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
+        };
+    };
+    row("one setpoint: GUI evaluation / on screen (ms)", both("one_setpoint_ms"));
+    if (with_old)
+        row("  the earlier build [3]", [&](int n) {
+            double a = get(old, n, "one_setpoint_ms"), b = get(old, n, "one_setpoint_ms_shown");
+            return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
+        });
+    row("one pointsize: GUI evaluation / on screen (ms)", both("one_pointsize_ms"));
+    row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
+    row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
+    row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
+    row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
+    row("GUI memory growth after setpoints (MB) [1]", ms(plot, "gui_mb"));
+    earlier_row("gui_mb");
+    row("  Tk floor's growth (MB)", ms(floor, "floor_gui_mb"));
+    row("  ratio to the Tk floor", ratio("gui_mb", floor, "floor_gui_mb"));
+    row("host resident memory after setpoints (MB)", ms(plot, "host_mb"));
+    earlier_row("host_mb");
+    std::printf("\n[1] resident memory of the GUI process, less the harness's own record of the\n"
+                "    bytes pd sent; the floor's is measured in a fresh process the same way.\n"
+                "[2] from the last message sent to everything drawn, including the harness's\n"
+                "    round trips to pd.\n");
+    if (with_old)
+        std::printf("[3] the plug-in in QPLOT_BENCH_BEFORE (%s), measured the same way in this run\n",
+                    earlier);
+    std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
+                "    the floors, measured inside the GUI, include none.\n"
+                "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
+                "no timing includes a reply held back by Nagle's algorithm.\n");
+    if (sizes.back() > ds_max)
+        std::printf("The data-structure scatter is run up to %d points (QPLOT_BENCH_DS_MAX): it grows\n"
+                    "much faster than linearly (minutes at 100000).\n", ds_max);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
+    if (argc >= 4 && std::string(argv[1]) == "--case") {
+        the_case = argv[2];
+        the_n = std::atoi(argv[3]);
+        testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
+    if (const char* m = std::getenv("QPLOT_BENCH_DS_MAX")) ds_max = std::atoi(m);
+    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; i++) sizes.push_back(std::atoi(argv[i]));
+    }
+    char self[4096];
+    ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return 1;
+    self[len] = 0;
+    return table(self);
+}

@@ -1,0 +1,104 @@
+# The properties dialog of [quarn.plotter], installed in Pd's GUI once when
+# the plug-in is loaded. Every line after this header is sent to the GUI as
+# it stands, one line per call; the header itself stays here.
+#
+# qplot_properties ID WIDTH HEIGHT OUTLINE LATCH SEND RECEIVE opens the
+# dialog ID (a window path from the host's dialog stub) with the values
+# given. OK sends "ID ok W H O L S R" and then "ID cancel", Cancel and the
+# close box only "ID cancel"; the host closes the window on "cancel".
+if {[catch {pd}]} {
+    proc pd {args} {pdsend [join $args " "]}
+}
+proc qplot_reply_word {value} {
+    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
+    if {$word eq ""} {return empty}
+    return $word
+}
+proc qplot_ok {id} {
+    set vid [string trimleft $id .]
+    set var_width [concat var_width_$vid]
+    set var_height [concat var_height_$vid]
+    set var_outline [concat var_outline_$vid]
+    set var_latch [concat var_latch_$vid]
+    set var_snd [concat var_snd_$vid]
+    set var_rcv [concat var_rcv_$vid]
+
+    global $var_width
+    global $var_height
+    global $var_outline
+    global $var_latch
+    global $var_snd
+    global $var_rcv
+
+    set cmd [concat $id ok \
+        [qplot_reply_word [eval concat $$var_width]] \
+        [qplot_reply_word [eval concat $$var_height]] \
+        [qplot_reply_word [eval concat $$var_outline]] \
+        [qplot_reply_word [eval concat $$var_latch]] \
+        [qplot_reply_word [eval concat $$var_snd]] \
+        [qplot_reply_word [eval concat $$var_rcv]] \;]
+    pd $cmd
+    qplot_cancel $id
+}
+proc qplot_cancel {id} {
+    set cmd [concat $id cancel \;]
+    pd $cmd
+}
+proc qplot_properties {id width height outline latch snd rcv} {
+    set vid [string trimleft $id .]
+    set var_width [concat var_width_$vid]
+    set var_height [concat var_height_$vid]
+    set var_outline [concat var_outline_$vid]
+    set var_latch [concat var_latch_$vid]
+    set var_snd [concat var_snd_$vid]
+    set var_rcv [concat var_rcv_$vid]
+
+    global $var_width
+    global $var_height
+    global $var_outline
+    global $var_latch
+    global $var_snd
+    global $var_rcv
+
+    set $var_width $width
+    set $var_height $height
+    set $var_outline $outline
+    set $var_latch $latch
+    set $var_snd [string map {{\ } " "} $snd]
+    set $var_rcv [string map {{\ } " "} $rcv]
+
+    toplevel $id
+    wm title $id {[quarn.plotter] Properties}
+    wm protocol $id WM_DELETE_WINDOW [concat qplot_cancel $id]
+
+    frame $id.size
+    pack $id.size -side top
+    label $id.size.lw -text "Width:"
+    entry $id.size.w -textvariable $var_width -width 12
+    label $id.size.lh -text "Height:"
+    entry $id.size.h -textvariable $var_height -width 12
+    pack $id.size.lw $id.size.w $id.size.lh $id.size.h -side left
+
+    frame $id.tics
+    pack $id.tics -side top
+    label $id.tics.loutline -text "Outline:"
+    checkbutton $id.tics.outline -variable $var_outline 
+    label $id.tics.llatch -text "                Latch Mode:"
+    checkbutton $id.tics.latch -variable $var_latch 
+    pack $id.tics.loutline $id.tics.outline $id.tics.llatch $id.tics.latch -side left
+
+    frame $id.snd_rcv
+    pack $id.snd_rcv -side top
+    label $id.snd_rcv.lsnd -text "Send symbol:"
+    entry $id.snd_rcv.snd -textvariable $var_snd -width 12
+    label $id.snd_rcv.lrcv -text "Receive symbol:"
+    entry $id.snd_rcv.rcv -textvariable $var_rcv -width 12
+    pack $id.snd_rcv.lsnd $id.snd_rcv.snd $id.snd_rcv.lrcv $id.snd_rcv.rcv -side left
+
+    frame $id.buttonframe
+    pack $id.buttonframe -side bottom -fill x -pady 2m
+    button $id.buttonframe.cancel -text {Cancel} -command "qplot_cancel $id"
+    button $id.buttonframe.ok -text {OK} -command "qplot_ok $id"
+    pack $id.buttonframe.cancel -side left -expand 1
+    pack $id.buttonframe.ok -side left -expand 1
+}

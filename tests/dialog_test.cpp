@@ -1,0 +1,526 @@
+// The properties dialog in the real Tk: opened from the box's popup as
+// pd-gui opens it, edited through its widgets, and its reply carried by
+// pdsend to the host and the plotter. What counts is what the plotter ends
+// with: its frame, its bindings, the dialog it shows next and the line it
+// saves.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+const char* const title = "[quarn.plotter] Properties";
+
+// The dialog's Tcl as sent at load: the file without its leading comments.
+std::string dialog_script()
+{
+    std::string text = read_file(QPLOT_TEST_SOURCE_DIR "/../src/settings_dialog.tcl");
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == '#') start = text.find('\n', start) + 1;
+    return text.substr(start);
+}
+
+// The six settings a dialog holds, in the order of the "ok" reply.
+struct Shown {
+    std::string width, height, outline, latch, snd, rcv;
+    bool operator==(const Shown& o) const
+    {
+        return width == o.width && height == o.height && outline == o.outline &&
+               latch == o.latch && snd == o.snd && rcv == o.rcv;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s)
+{
+    return os << "{" << s.width << " " << s.height << " " << s.outline << " " << s.latch
+              << " [" << s.snd << "] [" << s.rcv << "]}";
+}
+
+// What a user changes before pressing a button; unset fields are left alone.
+struct Edit {
+    const char* width = nullptr;
+    const char* height = nullptr;
+    int outline = -1, latch = -1;  // -1: leave, 0: untick, 1: tick
+    const char* snd = nullptr;
+    const char* rcv = nullptr;
+};
+
+// A plotter at 30 40 on its own patch, with its dialog opened and used
+// through the widgets.
+class Dialog : public PatchTest {
+protected:
+    Dialog() : PatchTest("d") {}
+
+    void SetUp() override { open(); }
+
+    std::string plotter(const std::string& args)
+    {
+        gui.patch("d", "clear");
+        next = 0;
+        add(30, 40, "quarn.plotter " + args);
+        found_plotter();
+        return id;
+    }
+
+    // The open properties dialogs, found by their title.
+    std::vector<std::string> dialogs()
+    {
+        return gui.split_list(gui.eval(
+            "set out {}; foreach t [winfo children .] {if {[winfo toplevel $t] eq $t && "
+            "[wm title $t] eq {" + std::string(title) + "}} {lappend out $t}}; set out"));
+    }
+
+    // Properties from the popup over the box at x y, as pd-gui sends it;
+    // the one dialog then open, or "".
+    std::string open_dialog(int x = 35, int y = 45)
+    {
+        gui.send(w + " done-popup 0 " + std::to_string(x) + " " + std::to_string(y) + ";");
+        gui.sync();
+        std::vector<std::string> d = dialogs();
+        return d.size() == 1 ? d[0] : "";
+    }
+
+    std::string var(const std::string& dlg, const std::string& field)
+    {
+        return gui.eval("set ::var_" + field + "_" + dlg.substr(1));
+    }
+
+    Shown shown(const std::string& dlg)
+    {
+        return {var(dlg, "width"), var(dlg, "height"), var(dlg, "outline"),
+                var(dlg, "latch"), var(dlg, "snd"),    var(dlg, "rcv")};
+    }
+
+    // What the plotter's next dialog shows; that dialog is cancelled.
+    Shown settings()
+    {
+        std::string dlg = open_dialog();
+        if (dlg.empty()) {
+            ADD_FAILURE() << "no dialog";
+            return {};
+        }
+        Shown s = shown(dlg);
+        gui.eval(dlg + ".buttonframe.cancel invoke");
+        gui.sync();
+        return s;
+    }
+
+    void type(const std::string& entry, const char* text)
+    {
+        if (!text) return;
+        Tcl_SetVar(gui.interp(), "::pdtest::typed", text, TCL_GLOBAL_ONLY);
+        gui.eval(entry + " delete 0 end; " + entry + " insert 0 $::pdtest::typed");
+    }
+
+    void tick(const std::string& button, int on)
+    {
+        if (on >= 0) gui.eval(button + (on ? " select" : " deselect"));
+    }
+
+    void edit(const std::string& dlg, const Edit& e)
+    {
+        type(dlg + ".size.w", e.width);
+        type(dlg + ".size.h", e.height);
+        tick(dlg + ".tics.outline", e.outline);
+        tick(dlg + ".tics.latch", e.latch);
+        type(dlg + ".snd_rcv.snd", e.snd);
+        type(dlg + ".snd_rcv.rcv", e.rcv);
+    }
+
+    void press(const std::string& dlg, const std::string& button)
+    {
+        gui.eval(dlg + ".buttonframe." + button + " invoke");
+        gui.sync();
+    }
+
+    // Opens the dialog, makes the edit and presses OK.
+    void ok(const Edit& e)
+    {
+        std::string dlg = open_dialog();
+        ASSERT_FALSE(dlg.empty());
+        edit(dlg, e);
+        press(dlg, "ok");
+        EXPECT_EQ(gui.eval("winfo exists " + dlg), "0") << "OK leaves the dialog open";
+    }
+
+    std::vector<double> frame()
+    {
+        std::vector<std::string> f = gui.items(w, id + "_frame");
+        if (f.size() != 1) return {};
+        return gui.coords(w, f[0]);
+    }
+
+    std::string border()
+    {
+        std::vector<std::string> f = gui.items(w, id + "_frame");
+        return f.size() == 1 ? gui.outline(w, f[0]) : "(no frame)";
+    }
+};
+
+}  // namespace
+
+// The procedures go to the GUI once, as the file's lines, when the plug-in
+// loads; more plotters send none of them again.
+TEST(DialogScript, SentOncePerLoadAsTheFileHasIt)
+{
+    PdGui gui;
+    std::size_t mark = gui.mark();
+    std::string w = gui.open_patch("once");
+    for (int i = 0; i < 3; i++) add_plotter(gui, "once", w, 10 + 30 * i, 10, "");
+    std::string sent = gui.raw_since(mark);
+    std::string script = dialog_script();
+    EXPECT_EQ(count(sent, script), 1u);
+    EXPECT_EQ(count(sent, "proc qplot_properties "), 1u);
+    EXPECT_EQ(gui.eval("info args qplot_properties"), "id width height outline latch snd rcv");
+    EXPECT_EQ(gui.eval("info args pd"), "args");
+}
+
+// The dialog shows the six settings, the names as written, in entries and
+// checkbuttons bound to the dialog's own variables.
+TEST_F(Dialog, OpensFromThePopupWithTheSettings)
+{
+    plotter("120 80 0 1 \\$0-out r\\ 1");
+    std::string dlg = open_dialog();
+    ASSERT_FALSE(dlg.empty());
+    EXPECT_EQ(gui.eval("winfo class " + dlg), "Toplevel");
+    EXPECT_EQ(shown(dlg), (Shown{"120", "80", "0", "1", "$0-out", "r 1"}));
+    std::string vid = dlg.substr(1);
+    const struct {
+        std::string widget, option, var;
+    } bound[] = {
+        {".size.w", "-textvariable", "var_width_"},    {".size.h", "-textvariable", "var_height_"},
+        {".tics.outline", "-variable", "var_outline_"}, {".tics.latch", "-variable", "var_latch_"},
+        {".snd_rcv.snd", "-textvariable", "var_snd_"},  {".snd_rcv.rcv", "-textvariable", "var_rcv_"},
+    };
+    for (const auto& b : bound)
+        EXPECT_EQ(gui.eval(dlg + b.widget + " cget " + b.option), b.var + vid) << b.widget;
+    EXPECT_EQ(gui.eval(dlg + ".snd_rcv.rcv get"), "r 1");
+    EXPECT_EQ(gui.eval(dlg + ".tics.latch cget -onvalue"), "1");
+}
+
+// OK applies every entry: sizes by the creation rule, the outline, the latch
+// and the names, which are used expanded and shown as written next time.
+TEST_F(Dialog, OkAppliesTheEntries)
+{
+    const struct {
+        std::string args;
+        Edit edit;
+        double width, height;
+        Shown next;
+        std::vector<std::string> hears, deaf;  // FUDI words
+    } cases[] = {
+        {"", {.width = "9.99", .height = "10.7"}, 10, 10, {"10", "10", "1", "0", "empty", "empty"},
+         {}, {"empty"}},
+        {"", {.width = "250.9", .height = "-5"}, 250, 10, {"250", "10", "1", "0", "empty", "empty"},
+         {}, {}},
+        {"", {.width = "1e30", .height = "nan"}, 10, 10, {"10", "10", "1", "0", "empty", "empty"},
+         {}, {}},
+        {"50 50 1 0", {.outline = 0, .latch = 1}, 50, 50, {"50", "50", "0", "1", "empty", "empty"},
+         {}, {}},
+        {"", {.snd = "s 1", .rcv = "r 1"}, 10, 10, {"10", "10", "1", "0", "s 1", "r 1"},
+         {"r\\ 1"}, {"r", "1"}},
+        {"", {.snd = "a;b,c\\d{e}", .rcv = "{r};,\\"}, 10, 10,
+         {"10", "10", "1", "0", "abcde", "r"}, {"r"}, {}},
+        {"50 50 1 0 s1 r1", {.snd = "empty", .rcv = "empty"}, 50, 50,
+         {"50", "50", "1", "0", "empty", "empty"}, {}, {"r1"}},
+        // an empty entry means no name, and the other values stay in place
+        {"50 50 1 0 s1 r1", {.snd = "", .rcv = "r2"}, 50, 50,
+         {"50", "50", "1", "0", "empty", "r2"}, {"r2"}, {"r1"}},
+        {"50 50 1 0 s1 r1", {.width = "", .rcv = "  "}, 10, 50,
+         {"10", "50", "1", "0", "s1", "empty"}, {}, {"r1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[quarn.plotter " + c.args + "]");
+        plotter(c.args);
+        ok(c.edit);
+        EXPECT_EQ(frame(), (std::vector<double>{30, 40, 30 + c.width, 40 + c.height}));
+        EXPECT_EQ(border(), c.next.outline == "1" ? "black" : "white");
+        EXPECT_EQ(settings(), c.next);
+        for (const std::string& n : c.hears) EXPECT_EQ(who_hears(gui, n), "plotter") << n;
+        for (const std::string& n : c.deaf) EXPECT_EQ(who_hears(gui, n), "nothing") << n;
+    }
+}
+
+// Nothing typed into the width or height can end the reply early and send
+// the rest to another receiver: only the plotter changes.
+TEST_F(Dialog, EntriesCannotSendOtherMessages)
+{
+    plotter("50 50 1 0 s1 r1");
+    add(200, 10, "r cmd");
+    add(200, 40, "print cmd-ran");
+    connect(1, 0, 2, 0);
+    gui.sync();
+    std::size_t from = gui.stderr_text().size();
+    ok({.width = "100; pd dsp 1", .height = "60; cmd bang", .rcv = "r2; cmd bang"});
+    std::string out = gui.stderr_text().substr(from);
+    EXPECT_EQ(out.find("cmd-ran"), std::string::npos) << out;
+    EXPECT_FALSE(gui.var_exists("::dsp") && gui.eval("set ::dsp") == "1");
+    EXPECT_EQ(frame(), (std::vector<double>{30, 40, 40, 50}));
+    EXPECT_EQ(settings(), (Shown{"10", "10", "1", "0", "s1", "r2 cmd bang"}));
+    EXPECT_EQ(who_hears(gui, "r2\\ cmd\\ bang"), "plotter");
+}
+
+// A name with $0 reaches the plotter unexpanded: it listens under the
+// expansion, shows and saves the name as typed.
+TEST_F(Dialog, DollarNamesAreUsedExpandedAndSavedAsTyped)
+{
+    plotter("50 50");
+    add(200, 10, "r poke");
+    add(200, 40, "s \\$0-rcv");
+    connect(1, 0, 2, 0);
+    ok({.snd = "$0-snd", .rcv = "$0-rcv"});
+    EXPECT_EQ(settings().rcv, "$0-rcv");
+    EXPECT_EQ(who_hears(gui, "poke"), "plotter");
+    EXPECT_EQ(who_hears(gui, "\\$0-rcv"), "nothing");
+    gui.patch("d", "menusave");
+    gui.sync();
+    EXPECT_EQ(plotter_records(gui.tmpdir() + "/d.pd"),
+              std::vector<std::string>{"#X obj 30 40 quarn.plotter 50 50 1 0 \\$0-snd \\$0-rcv"});
+}
+
+// OK with nothing changed still marks the patch modified and draws the box
+// again; in edit mode the nubs follow the names it applied.
+TEST_F(Dialog, OkMarksThePatchModifiedAndRedraws)
+{
+    plotter("60 50 1 0 s1 empty");
+    gui.patch("d", "menusave");
+    gui.sync();
+    std::string clean = gui.eval("wm title " + w);
+    // the host's GUI marks a modified patch with a "*" in the title
+    ASSERT_EQ(clean.find('*'), std::string::npos) << clean;
+    std::vector<std::string> before = gui.items(w, id + "_frame");
+    ok({});
+    EXPECT_NE(gui.eval("wm title " + w).find('*'), std::string::npos)
+        << gui.eval("wm title " + w);
+    std::vector<std::string> after = gui.items(w, id + "_frame");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(frame(), (std::vector<double>{30, 40, 90, 90}));
+    EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "empty"}));
+
+    gui.send(w + " editmode 1;");
+    gui.sync();
+    EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
+    EXPECT_EQ(gui.items(w, id + "_out").size(), 0u);
+    ok({.snd = "empty", .rcv = "r1"});
+    EXPECT_EQ(gui.items(w, id + "_in").size(), 0u);
+    EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+}
+
+// Cancel and the close box close the dialog and apply nothing.
+TEST_F(Dialog, CancelAndCloseBoxApplyNothing)
+{
+    plotter("60 50 1 0 s1 r1");
+    const Edit changes = {.width = "200", .height = "200", .outline = 0, .latch = 1,
+                          .snd = "s2", .rcv = "r2"};
+    for (const char* how : {"cancel", "close box"}) {
+        SCOPED_TRACE(how);
+        std::string dlg = open_dialog();
+        ASSERT_FALSE(dlg.empty());
+        edit(dlg, changes);
+        if (std::string(how) == "cancel")
+            press(dlg, "cancel");
+        else {
+            gui.eval("uplevel #0 [wm protocol " + dlg + " WM_DELETE_WINDOW]");
+            gui.sync();
+        }
+        EXPECT_TRUE(dialogs().empty());
+        EXPECT_EQ(frame(), (std::vector<double>{30, 40, 90, 90}));
+        EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "r1"}));
+        EXPECT_EQ(who_hears(gui, "r1"), "plotter");
+    }
+}
+
+// A box has one dialog at a time, and deleting the box closes its dialog
+// and leaves the others.
+TEST_F(Dialog, OneDialogPerBoxClosedWithTheBox)
+{
+    plotter("60 50");
+    add(200, 40, "quarn.plotter 60 50");
+    gui.sync();
+    ASSERT_FALSE(open_dialog().empty());
+    ASSERT_FALSE(open_dialog().empty());  // the same box again: still one
+    gui.send(w + " done-popup 0 205 45;");
+    gui.sync();
+    ASSERT_EQ(dialogs().size(), 2u);
+    // select the first box in edit mode and cut it
+    gui.send(w + " editmode 1;" + w + " mouse 35 45 1 0;" + w + " mouseup 35 45 1 0;" + w +
+             " cut;");
+    gui.sync();
+    EXPECT_EQ(gui.object_ids(w).size(), 1u);
+    std::vector<std::string> left = dialogs();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(var(left[0], "width"), "60");
+    press(left[0], "ok");
+    EXPECT_TRUE(dialogs().empty());
+}
+
+// Names made to break out of a Tcl word are shown exactly as they are, and
+// neither opening the dialog nor its OK runs any of them.
+TEST_F(Dialog, HostileNamesAreShownAsTheyAreAndRunNothing)
+{
+    const char* const names[] = {
+        "[set ::pwned 1]", "{", "}", "}{[set ::pwned 2]", "$::pwned", "\"[set ::pwned 3]\"",
+        "a\"b{c", "x]\t[set ::pwned 4]", "%s%d",
+    };
+    // what OK makes of a name: ; , \ { } are dropped
+    auto sent_back = [](std::string n) {
+        std::string out;
+        for (char c : n)
+            if (std::string(";,\\{}").find(c) == std::string::npos) out += c;
+        return out;
+    };
+    plotter("50 50");
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        gui.send("#" + id + " send " + fudi(n) + ";#" + id + " receive " + fudi(n) + "-r;");
+        gui.sync();
+        std::string dlg = open_dialog();
+        ASSERT_FALSE(dlg.empty());
+        EXPECT_EQ(var(dlg, "snd"), n);
+        EXPECT_EQ(var(dlg, "rcv"), std::string(n) + "-r");
+        EXPECT_EQ(gui.eval(dlg + ".snd_rcv.snd get"), n);
+        press(dlg, "ok");
+        EXPECT_FALSE(gui.var_exists("::pwned"));
+        EXPECT_EQ(who_hears(gui, fudi(sent_back(n) + "-r")), "plotter");
+    }
+}
+
+// A properties line that would not fit opens no dialog and says why; the
+// longest names that fit still open one.
+TEST_F(Dialog, NamesTooLongForTheDialogOpenNone)
+{
+    plotter("50 50");
+    const std::string error = "[quarn.plotter]: names too long for the properties dialog";
+    const struct {
+        std::size_t length;
+        bool opens;
+    } cases[] = {{473, true}, {474, false}, {2000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        gui.send("#" + id + " send " + std::string(c.length, 'n') + ";");
+        std::size_t from = gui.stderr_text().size();
+        std::string dlg = open_dialog();
+        std::string out = gui.stderr_text().substr(from);
+        EXPECT_EQ(!dlg.empty(), c.opens);
+        EXPECT_EQ(count(out, error), c.opens ? 0u : 1u) << out;
+        if (c.opens) {
+            EXPECT_EQ(var(dlg, "snd"), std::string(c.length, 'n'));
+            press(dlg, "cancel");
+        }
+        EXPECT_TRUE(dialogs().empty());
+    }
+}
+
+// "ok" from any sender follows the same rules: a width or height that is
+// not a number, infinite or beyond the int range gives 10.
+TEST_F(Dialog, OkMessageSizesFollowTheCreationRule)
+{
+    plotter("50 50 1 0 empty plot");
+    // [r val] "a b c" -> a * b * c as width and height -> "ok W H 1 0 empty plot"
+    int product = add_product(200, 10, "val");
+    int both = add(200, 130, "t f f"), pack = add(200, 160, "pack f f");
+    int rest = add(200, 190, "list append 1 0 empty plot"), sel = add(200, 220, "list prepend ok");
+    int trim = add(200, 250, "list trim"), s = add(200, 280, "s plot");
+    connect(product, 0, both, 0);
+    connect(both, 1, pack, 1);
+    connect(both, 0, pack, 0);
+    connect(pack, 0, rest, 0);
+    connect(rest, 0, sel, 0);
+    connect(sel, 0, trim, 0);
+    connect(trim, 0, s, 0);
+    const struct {
+        const char* factors;
+        double size;
+    } cases[] = {
+        {"120 1 1", 120}, {"1e+30 1e+30 0", 10}, {"1e+30 1e+30 1", 10},
+        {"-1e+30 1e+30 1", 10}, {"3e+09 1 1", 10}, {"99.9 1 1", 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factors);
+        gui.send(std::string("val ") + c.factors + ";");
+        gui.sync();
+        EXPECT_EQ(frame(), (std::vector<double>{30, 40, 30 + c.size, 40 + c.size}));
+    }
+}
+
+// A box that is not shown takes "ok" without a line for a canvas that does
+// not exist, and shows the new settings when its window opens.
+TEST_F(Dialog, OkOnAHiddenBoxDrawsNothing)
+{
+    add(10, 200, "pd sub");
+    gui.send("pd-sub vis 0;pd-sub obj 20 20 quarn.plotter 50 50 1 0 empty hid;");
+    gui.sync();
+    std::size_t mark = gui.mark();
+    gui.send("hid ok 100 80 0 1 s1 r1;r1 outline 1;r1 ok 100 80 0 1 s1 r1;");
+    gui.sync();
+    EXPECT_EQ(gui.raw_since(mark).find(".c "), std::string::npos) << gui.raw_since(mark);
+    EXPECT_EQ(who_hears(gui, "r1"), "plotter");
+    std::size_t since = gui.canvas_events().size();
+    gui.send("pd-sub vis 1;");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    std::string hidden = newest_plotter(gui, sub);
+    std::vector<std::string> f = gui.items(sub, hidden + "_frame");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(gui.coords(sub, f[0]), (std::vector<double>{20, 20, 120, 100}));
+    EXPECT_EQ(gui.outline(sub, f[0]), "white");
+}
+
+// OK in edit mode draws the box anew with the outline its state calls for:
+// the edit outline with the setting off, blue while selected.
+TEST_F(Dialog, OkKeepsTheOutlineTheBoxShows)
+{
+    plotter("60 50 0 0");
+    gui.send(w + " editmode 1;");
+    gui.sync();
+    ok({.width = "80"});
+    std::vector<std::string> o = gui.items(w, id + "_outline");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(gui.outline(w, o[0]), "black");
+    EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 90}));
+
+    gui.send(w + " mouse 50 60 1 0;" + w + " mouseup 50 60 1 0;");  // select
+    gui.sync();
+    ok({.height = "70"});
+    o = gui.items(w, id + "_outline");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(gui.outline(w, o[0]), "blue");
+    EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 110}));
+}
+
+// OK can be undone and redone with the host's Undo and Redo: all six
+// settings, the bindings and the drawing come back.
+TEST_F(Dialog, OkIsUndoneAndRedone)
+{
+    plotter("60 50 1 0 s1 r1");
+    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2"});
+    const Shown changed{"120", "80", "0", "1", "s2", "r2"};
+    EXPECT_EQ(settings(), changed);
+    struct {
+        const char* msg;
+        Shown want;
+        std::vector<double> frame;
+        const char *heard, *unheard, *border;
+    } const steps[] = {
+        {"undo", {"60", "50", "1", "0", "s1", "r1"}, {30, 40, 90, 90}, "r1", "r2", "black"},
+        {"redo", changed, {30, 40, 150, 120}, "r2", "r1", "white"},
+        {"undo", {"60", "50", "1", "0", "s1", "r1"}, {30, 40, 90, 90}, "r1", "r2", "black"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.msg);
+        gui.send(w + " " + s.msg + ";");
+        gui.sync();
+        EXPECT_EQ(settings(), s.want);
+        EXPECT_EQ(frame(), s.frame);
+        EXPECT_EQ(border(), s.border);
+        EXPECT_EQ(who_hears(gui, s.heard), "plotter");
+        EXPECT_EQ(who_hears(gui, s.unheard), "nothing");
+    }
+}

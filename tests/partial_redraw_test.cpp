@@ -1,0 +1,177 @@
+// Drawing less than everything: redraws that wait in the host's GUI queue,
+// and single-point messages that change only their points' ovals. After
+// every round trip the canvas must be what a full redraw after each message
+// would leave: the same items, coordinates, colours and stacking order.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+// A plotter of 200 x 150 at 10 60 hearing "plot", in edit mode so that its
+// nubs are drawn, with texts pts and lab.
+class Partial : public PatchTest {
+protected:
+    Partial() : PatchTest("p") {}
+
+    void SetUp() override
+    {
+        open();
+        gui.send(w + " editmode 1;");
+        add(10, 60, "quarn.plotter 200 150 -receive plot");
+        add(300, 10, "text define pts");
+        add(300, 40, "text define lab");
+        add(300, 70, "quarn.plotter 50 50");  // a neighbour drawn above it
+        gui.send("pts addline k0 0.5 0.5 \\; k3 -1 0.5 \\; n1 0.2 0.9 \\; k7 0.9 0.1 \\; ;"
+                 "lab addline k0 2 \\; k5 4 \\; n2 -1 \\; ;");
+        gui.sync();
+        id = gui.object_ids(w).front();
+        dict = id + "_pointdict";
+        list = id + "_highlighted";
+    }
+
+    // The plotter's shown items, bottom first: tag, type, coordinates, fill.
+    std::vector<std::string> canvas()
+    {
+        return split_lines(gui.eval(
+            "set out {}\n"
+            "foreach i [" + w + ".c find all] {\n"
+            "  set t [lindex [" + w + ".c gettags $i] 0]\n"
+            "  if {![string match " + id + "_* $t]} continue\n"
+            "  if {[" + w + ".c itemcget $i -state] eq {hidden}} continue\n"
+            "  set f {}; catch {set f [" + w + ".c itemcget $i -fill]}\n"
+            "  lappend out [list $t [" + w + ".c type $i] [" + w + ".c coords $i] $f]\n"
+            "}\n"
+            "join $out \\n"));
+    }
+
+    static std::vector<std::string> split_lines(const std::string& s)
+    {
+        std::vector<std::string> out;
+        std::size_t from = 0;
+        while (from < s.size()) {
+            std::size_t nl = s.find('\n', from);
+            if (nl == std::string::npos) nl = s.size();
+            out.push_back(s.substr(from, nl - from));
+            from = nl + 1;
+        }
+        return out;
+    }
+
+    // Draws everything again with the geometry in force.
+    void full_redraw() { run_fudi("plot xrange " + xrange + ";"); }
+
+    std::string xrange = "0 1";
+};
+
+// Random bursts of point, highlight, label, range and load messages, each
+// sent as one batch: the canvas they leave is the one a full redraw draws.
+TEST_F(Partial, BurstsLeaveWhatAFullRedrawDraws)
+{
+    std::mt19937 rng(9);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto num = [&](double lo, double hi) {
+        return std::to_string(lo + (hi - lo) * (rng() % 1000) / 999.0);
+    };
+    auto ident = [&] { return (pick(4) ? "k" : "n") + std::to_string(pick(12)); };
+    for (int burst = 0; burst < 60; burst++) {
+        SCOPED_TRACE("burst " + std::to_string(burst));
+        std::string fudi;
+        int n = 1 + pick(10);
+        for (int m = 0; m < n; m++) {
+            std::string msg;
+            switch (pick(burst % 10 == 9 ? 14 : 10)) {
+            case 0: case 1: case 2:
+                msg = "setpoint " + ident() + " " + num(-0.3, 1.3) + " " + num(-0.3, 1.3);
+                if (pick(2)) msg += " " + num(-1, 6) + " " + num(-2, 7);
+                break;
+            case 3: msg = "pointsize " + ident() + " " + num(0, 5); break;
+            case 4: msg = "pointcolor " + ident() + " " + num(-2, 7); break;
+            case 5: case 6: {
+                msg = "highlight";
+                for (int k = pick(4); k > 0; k--) msg += " " + (pick(5) ? ident() : "ghost");
+                break;
+            }
+            case 7: msg = "highlight " + ident() + " 3"; break;  // refused
+            case 8: msg = "setpoint " + ident() + " " + num(0, 1) + " " + num(0, 1); break;
+            case 9: msg = "pointcolor " + ident() + " " + std::to_string(pick(7)); break;
+            case 10:
+                xrange = pick(2) ? "0 1" : "-0.2 1.1";
+                msg = "xrange " + xrange;
+                break;
+            case 11: msg = "pointsizescale " + num(1, 4); break;
+            case 12: msg = pick(2) ? "setlabels lab" : "setpoints pts"; break;
+            case 13: msg = "clear"; break;
+            }
+            fudi += "plot " + msg + ";";
+        }
+        // a refused highlight draws nothing until the next message draws
+        // everything, so end every burst with a message that does
+        fudi += "plot pointcolor " + ident() + " " + std::to_string(pick(7)) + ";";
+        run_fudi(fudi);
+        const std::vector<std::string> after = canvas();
+        const std::string points = whole_dict();
+        full_redraw();
+        EXPECT_EQ(whole_dict(), points);
+        EXPECT_EQ(after, canvas()) << fudi;
+        if (HasFailure()) break;
+    }
+    // the frame at the bottom, the nubs on top
+    std::vector<std::string> mine = canvas();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(mine.front().rfind(id + "_frame", 0), 0u) << mine.front();
+    EXPECT_EQ(mine.back().rfind(id + "_out", 0), 0u) << mine.back();
+}
+
+// An entry the last full redraw passed over, and one new to the dictionary
+// that is not yet complete, both show in their place in the order once they
+// are complete and in range; a point that leaves the range and comes back
+// keeps its place.
+TEST_F(Partial, PointsShowInTheirPlaceInTheOrder)
+{
+    run_fudi("plot setpoint a 0.1 0.5; plot setpoint b 2 0.5; plot setpoint c 0.3 0.5;"
+             "plot range 0 1;");
+    EXPECT_EQ(ovals(gui, w, id).size(), 2u);
+    const std::vector<std::pair<std::string, std::vector<double>>> steps = {
+        {"plot setpoint b 0.2 0.5;", {0.1, 0.2, 0.3}},                      // passed over
+        {"plot pointcolor d 3; plot pointsize d 2;", {0.1, 0.2, 0.3}},    // incomplete
+        {"plot setpoint e 0.5 0.5;", {0.1, 0.2, 0.3, 0.5}},
+        {"plot setpoint d 0.4 0.5 2 3;", {0.1, 0.2, 0.3, 0.4, 0.5}},     // now complete
+        {"plot setpoint a 1.5 0.5;", {0.2, 0.3, 0.4, 0.5}},               // leaves
+        {"plot setpoint a 0.15 0.5;", {0.15, 0.2, 0.3, 0.4, 0.5}},        // and comes back
+    };
+    for (const auto& [fudi, xs] : steps) {
+        SCOPED_TRACE(fudi);
+        auto [raw, out] = run_fudi(fudi);
+        EXPECT_EQ(redraws(raw, id), 0u);
+        std::vector<double> got;
+        for (const Oval& o : ovals(gui, w, id)) got.push_back((o.cx - 10) / 200);
+        ASSERT_EQ(got.size(), xs.size());
+        for (std::size_t i = 0; i < xs.size(); i++) EXPECT_NEAR(got[i], xs[i], 1e-9) << i;
+        const std::vector<std::string> after = canvas();
+        full_redraw();
+        EXPECT_EQ(after, canvas());
+    }
+}
+
+// Nothing of a plotter's drawing state outlives it in the GUI.
+TEST_F(Partial, FreeingRemovesTheDrawingState)
+{
+    run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3;");
+    auto exists = [&](const std::string& name) { return gui.eval("info exists ::" + name) == "1"; };
+    for (const char* suffix : {"_items", "_topitem", "_known", "_unhighlighted"})
+        EXPECT_TRUE(exists(id + suffix)) << suffix;
+    gui.send(w + " mouse 15 65 1 0;" + w + " mouseup 15 65 1 0;" + w + " cut;");
+    gui.sync();
+    ASSERT_EQ(gui.object_ids(w).size(), 1u);
+    for (const char* suffix : {"_items", "_topitem", "_known", "_unhighlighted", "_pointdict"})
+        EXPECT_FALSE(exists(id + suffix)) << suffix;
+}
+
+}  // namespace
