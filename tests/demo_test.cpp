@@ -37,5 +37,5 @@ TEST(Demo, LoadsPlotsEverySliceAndPlaysOnPress)
     EXPECT_EQ(printed_pairs(out, "pointer").size(), 1u) << out;
     EXPECT_NE(out.find("playing: "), std::string::npos) << out;
     EXPECT_EQ(gui.list_var(id + "_highlighted").size(), 1u);
-    EXPECT_EQ(gui.stderr_text().find("error"), std::string::npos) << gui.stderr_text();
+    EXPECT_EQ(gui.pd_output().find("error"), std::string::npos) << gui.pd_output();
 }

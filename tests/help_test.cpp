@@ -57,6 +57,6 @@ TEST(Help, OpensFromTheContextMenuAndEveryMessageRuns)
     }
     gui.send(help + " mouse 550 270 1 0;" + help + " mouseup 550 270 1 0;");
     gui.sync();
-    EXPECT_EQ(gui.stderr_text().find("error"), std::string::npos) << gui.stderr_text();
+    EXPECT_EQ(gui.pd_output().find("error"), std::string::npos) << gui.pd_output();
     EXPECT_NE(gui.stderr_text().find("help-pointer"), std::string::npos) << "the press in the plot";
 }

@@ -85,7 +85,7 @@ TEST(Scale, HundredPlottersOfAThousandPointsLeaveNothingBehind)
     gui.check_clean();
 }
 
-// The GUI goes away while pd sends the 400,000 lines of a 100,000-point
+// The GUI goes away while pd sends the one command of a 100,000-point
 // load: pd may stop as it does without a GUI, but by exiting, not by a
 // crash, and with nothing for the sanitizers to report.
 TEST(ConnectionLost, InTheMiddleOfALargeLoad)
@@ -111,7 +111,7 @@ TEST(ConnectionLost, InTheMiddleOfALargeLoad)
     bool exited = gui.wait_exit(gui.timeout_s, &status);
     ASSERT_TRUE(gui.dropped());
     std::string got = gui.raw_since(mark);
-    EXPECT_NE(got.find("dict set " + id + "_pointdict p0 x"), std::string::npos);
+    EXPECT_NE(got.find("::qplot::load " + id + "_pointdict"), std::string::npos);
     EXPECT_EQ(got.find(id + "_frame"), std::string::npos) << "the load arrived whole";
     if (exited)
         EXPECT_TRUE(WIFEXITED(status)) << "pd ended with status " << status << "\n"

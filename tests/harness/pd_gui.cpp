@@ -7,6 +7,7 @@
 #include <tk.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -469,6 +470,26 @@ void PdGui::inject(const std::string& chunk)
         const char* info = Tcl_GetVar(interp_, "errorInfo", TCL_GLOBAL_ONLY);
         on_error(Tcl_GetStringResult(interp_), info ? info : "", chunk);
     }
+}
+
+std::string PdGui::pd_output() const
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < stderr_.size()) {
+        std::size_t end = stderr_.find('\n', at);
+        end = end == std::string::npos ? stderr_.size() : end + 1;
+        std::size_t i = at;
+        bool wrapper = i + 2 < end && stderr_[i] == '=' && stderr_[i + 1] == '=';
+        if (wrapper) {
+            i += 2;
+            while (i < end && std::isdigit(static_cast<unsigned char>(stderr_[i]))) i++;
+            wrapper = i + 1 < end && stderr_[i] == '=' && stderr_[i + 1] == '=';
+        }
+        if (!wrapper) out.append(stderr_, at, end - at);
+        at = end;
+    }
+    return out;
 }
 
 std::string PdGui::raw_since(std::size_t mark) const

@@ -79,6 +79,9 @@ public:
     std::size_t mark() const { return raw_.size(); }
     std::string raw_since(std::size_t mark) const;
     const std::string& stderr_text() const { return stderr_; }
+    // pd's own output: stderr_text() without the lines a wrapper such as
+    // valgrind adds ("==PID== ...").
+    std::string pd_output() const;
 
     // --- the GUI interpreter ---------------------------------------------
     std::string eval(const std::string& script);  // fails the test on error
