@@ -49,14 +49,18 @@ void qplot_receive(t_qplot *x, t_symbol *s)
         qplot_draw_io_let(x);
 }
 
-// Anything but 0 turns the outline on, NaN included. The frame's border
-// follows at the next redraw.
+// Anything but 0 turns the outline on, NaN included. The frame's border,
+// drawn black with the outline and white without, follows at once, not only
+// at the next redraw, whenever that comes.
 void qplot_outline(t_qplot *x, t_floatarg f)
 {
     int v = f != 0;
     if (v == x->x_outline) return;
     x->x_outline = v;
-    if (qplot_isvisible(x)) qplot_draw_outline(x);
+    if (!qplot_isvisible(x)) return;
+    sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", id(glist_getcanvas(x->x_glist)),
+             id(x), v ? "black" : "white");
+    qplot_draw_outline(x);
 }
 
 // Stored, saved and shown in the dialog; nothing else depends on it.

@@ -32,6 +32,9 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
              c, left, top, left + w, top + h, z, x->x_outline ? "black" : "white", o);
     sys_vgui("::qplot::walk %lx .x%lx.c %d %d %d %d %f %f %f %f %f\n", o, c, left, top, w, h,
              x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
+    // the new frame and ovals went on top of everything: the outline of a
+    // selected or edited box and the nubs go back over them
+    sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);
 }
 
 // Inlet and outlet nubs show only in edit mode, and only for the ends that

@@ -118,6 +118,7 @@ proc ::qplot::update {o c left top w h xmin xspan ymin yspan scale args} {
         } elseif {$shown} {
             $c delete ${o}_points
             walk $o $c $left $top $w $h $xmin $xspan $ymin $yspan $scale
+            $c raise ${o}_outline
             $c raise ${o}_in
             $c raise ${o}_out
             return

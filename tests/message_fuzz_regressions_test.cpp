@@ -43,3 +43,28 @@ TEST(FuzzRegressions, CarriageReturnInAnIdentifier)
         {Op::Msg, "setpoints", {S("fz_pts")}, 0, 0, {}, 0, 0, 0, 0, {}},
     });
 }
+
+// Turning the outline off left the frame's black border standing until the
+// next redraw, which a queued redraw may or may not bring.
+TEST(FuzzRegressions, FrameBorderFollowsTheOutlineAtOnce)
+{
+    expect_clean({
+        {Op::Msg, "setpoint", {S("a"), N("0.5"), N("0.5")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "outline", {N("0")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "outline", {N("1")}, 2, 0, {}, 0, 0, 0, 0, {}},
+    });
+}
+
+// A redraw and the size callback make the frame anew on top of everything:
+// the edit outline and the nubs were left under its white fill, and the
+// selection's blue outline under its black border.
+TEST(FuzzRegressions, OutlineAndNubsStayOverTheFrame)
+{
+    expect_clean({
+        {Op::Editor, "editmode", {N("1")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "setpoint", {S("a"), N("0.5"), N("0.5")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "_qplotsize", {S("@width"), S("@height")}, 2, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Move, "Up", {}, 0, 0, {}, 0, 0, 0, 1, {}},
+        {Op::Msg, "xrange", {N("0"), N("2")}, 0, 0, {}, 0, 0, 0, 0, {}},
+    });
+}

@@ -252,6 +252,10 @@ void Model::drawplot()
             view.ovals.push_back(o);
         }
     }
+    // the outline and the nubs are raised back over the new items
+    if (view.outline.present) view.outline.seq = ++seq_;
+    for (Item& n : view.in) n.seq = ++seq_;
+    if (view.out.present) view.out.seq = ++seq_;
 }
 
 void Model::erase() { view.clear(); }
@@ -545,7 +549,9 @@ void Model::outline_msg(float f)
     int v = f != 0;
     if (v == p.outline) return;
     p.outline = v;
-    if (visible()) draw_outline();
+    if (!visible()) return;
+    view.frame.colour = v ? "black" : "white";
+    draw_outline();
 }
 
 void Model::ok(const std::vector<Atom>& args)
@@ -563,6 +569,7 @@ void Model::ok(const std::vector<Atom>& args)
     if (visible()) {
         erase();
         redraw();
+        if (p.selected || p.outline || p.edit) outline_rect(p.selected ? "blue" : "black");
     }
 }
 

@@ -647,12 +647,15 @@ std::string Session::compare_canvas()
 {
     pdtest::PdGui& g = *gui_;
     std::string c = w_ + ".c";
+    // each item with its place in the canvas's stacking order
     std::string script = "apply {{c id} {set r {}\n"
+                         "set k 0; foreach i [$c find all] {set pos($i) [incr k]}\n"
                          "foreach t {frame points in out outline} {\n"
                          " set l {}\n"
                          " foreach i [$c find withtag ${id}_$t] {\n"
+                         "  if {[$c itemcget $i -state] eq {hidden}} continue\n"
                          "  set ty [$c type $i]\n"
-                         "  lappend l [list $i $ty [$c coords $i] [$c itemcget $i -fill]"
+                         "  lappend l [list $pos($i) $ty [$c coords $i] [$c itemcget $i -fill]"
                          " [expr {$ty eq {oval} ? {} : [$c itemcget $i -outline]}]"
                          " [$c itemcget $i -width]]\n"
                          " }\n"
@@ -746,7 +749,8 @@ std::string Session::compare_canvas()
         return d.str();
     }
     if (!check_one("outline", groups[4], v.outline, true, nullptr)) return d.str();
-    // stacking: the canvas keeps items in the order they were made
+    // stacking: the model numbers items in the order they were made or
+    // raised
     std::vector<std::pair<long, std::string>> model_order, gui_order;
     auto add = [](std::vector<std::pair<long, std::string>>& o, long k, const std::string& n) {
         o.emplace_back(k, n);
@@ -761,6 +765,15 @@ std::string Session::compare_canvas()
         for (const GuiItem& gi : groups[t]) add(gui_order, gi.id, names[t]);
     std::sort(model_order.begin(), model_order.end());
     std::sort(gui_order.begin(), gui_order.end());
+    // The frame lowest, the ovals over it in the order of the list above, and
+    // the outline and nubs over the ovals. Among these last the order depends
+    // on when the host sends a queued redraw, and they do not cover each other.
+    auto layers = [](std::vector<std::pair<long, std::string>>& o) {
+        for (auto& e : o)
+            if (e.second != "frame" && e.second != "oval") e.second = "outline or nub";
+    };
+    layers(model_order);
+    layers(gui_order);
     for (std::size_t i = 0; i < model_order.size(); i++)
         if (model_order[i].second != gui_order[i].second) {
             d << "stacking differs at " << i << ": model " << model_order[i].second << ", GUI "
