@@ -20,6 +20,7 @@ std::string expected_draw(const std::string& c, const std::string& id)
         ".x" + c + ".c delete " + id + "_points\n"
         ".x" + c + ".c create rectangle 20 30 120 80 -width 1 -outline black -fill white -tags " + id + "_frame\n"
         "::qplot::walk " + id + " .x" + c + ".c 20 30 100 50 0.000000 1.000000 0.000000 1.000000 3.000000\n"
+        "foreach t {outline in out} {.x" + c + ".c raise " + id + "_$t}\n"
         ".x" + c + ".c bind " + id + "_frame <ButtonRelease> {pdsend [concat #" + id + " _mouserelease \\;]}\n"
         ".x" + c + ".c delete " + id + "_in\n"
         ".x" + c + ".c create rectangle 20 30 27 33 -fill black -tags " + id + "_in\n"

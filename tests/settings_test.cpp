@@ -149,23 +149,25 @@ TEST_F(Settings, ReceiveNameRebindsAndHidesTheNubs)
 
 // The outline setting while editing: on draws the outline, off leaves it
 // until edit mode ends; "outline" alone is off; NaN counts as on. Outside
-// edit mode off removes it at once.
+// edit mode off removes it at once. The frame's border, black with the
+// outline and white without, changes with the setting.
 TEST_F(Settings, OutlineSetting)
 {
     const struct {
         std::string msg;  // to the plotter, or to the canvas when it starts with "editmode"
         std::size_t outlines;
         bool sent;
+        const char *border;
     } steps[] = {
-        {"outline 0", 1, false},  // already off; the edit outline is there
-        {"outline 1", 1, true},
-        {"outline 1", 1, false},
-        {"outline", 1, false},     // off, kept while editing
-        {"editmode 0", 0, true},
-        {"outline 5", 1, true},
-        {"editmode 1", 1, true},  // the nubs only
-        {"editmode 0", 1, true},
-        {"outline 0", 0, true},
+        {"outline 0", 1, false, "white"},  // already off; the edit outline is there
+        {"outline 1", 1, true, "black"},
+        {"outline 1", 1, false, "black"},
+        {"outline", 1, true, "white"},  // off, the edit outline kept while editing
+        {"editmode 0", 0, true, "white"},
+        {"outline 5", 1, true, "black"},
+        {"editmode 1", 1, true, "black"},  // the nubs only
+        {"editmode 0", 1, true, "black"},
+        {"outline 0", 0, true, "white"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.msg);
@@ -177,6 +179,9 @@ TEST_F(Settings, OutlineSetting)
         gui.sync();
         EXPECT_EQ(gui.items(w, id + "_outline").size(), s.outlines);
         EXPECT_EQ(gui.raw_since(mark).find(id) != std::string::npos, s.sent) << gui.raw_since(mark);
+        std::vector<std::string> frame = gui.items(w, id + "_frame");
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(gui.outline(w, frame[0]), s.border);
     }
     // NaN, made in pd since no message can carry it: 1e300 * 1e300 * 0
     int r = add(20, 300, "r nan"), m1 = add(20, 330, "* 1e+300"), m2 = add(20, 360, "* 0");
