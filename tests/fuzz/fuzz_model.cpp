@@ -33,7 +33,7 @@ int colour_number(long n)
 
 // A size creation argument or dialog value: 10 for anything below 10 or
 // not a finite int.
-int arg_size(float f)
+int arg_size(double f)
 {
     if (!(f >= 10 && f < 2147483648.0)) return 10;
     return (int)f;
@@ -317,7 +317,7 @@ void Model::select(int state)
         delete_outline();
 }
 
-void Model::zoom_method(float f)
+void Model::zoom_method(double f)
 {
     int z = trunc_int(f);
     p.zoom = z < 1 || z == INT_MAX ? 1 : z;
@@ -339,7 +339,7 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
         return;
     }
     const std::string& types = it->second;
-    std::vector<float> f;
+    std::vector<double> f;
     std::vector<std::string> s;
     if (types != "g") {
         std::size_t i = 0;
@@ -382,13 +382,13 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
     } else if (sel == "setpoint") {
         setpoint(s[0], f[0], f[1], f[2], f[3]);
     } else if (sel == "pointsize") {
-        dict.set(s[0], "size", fmt_f(f[0] > 1 ? f[0] : 1.0f));
+        dict.set(s[0], "size", fmt_f(f[0] > 1 ? f[0] : 1.0));
         redraw();
     } else if (sel == "pointcolor") {
         dict.set(s[0], "class", colour_names[colour_number(trunc_int(f[0]))]);
         redraw();
     } else if (sel == "pointsizescale") {
-        p.scale = f[0] > 1 ? f[0] : 1.0f;
+        p.scale = f[0] > 1 ? f[0] : 1.0;
         redraw();
     } else if (sel == "highlight") {
         highlight(args);
@@ -398,8 +398,8 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
         hl.clear();
         redraw();
     } else if (sel == "xrange" || sel == "yrange" || sel == "range") {
-        volatile float d = f[1] - f[0];
-        float span = d == 0 ? 1.0f : static_cast<float>(d);
+        double d = real(f[1] - f[0]);
+        double span = d == 0 ? 1.0 : d;
         if (sel != "yrange") {
             p.xmin = f[0];
             p.xspan = span;
@@ -476,7 +476,7 @@ void Model::setlabels(const std::string& name)
     redraw();
 }
 
-void Model::setpoint(const std::string& id, float x, float y, float size, float colour)
+void Model::setpoint(const std::string& id, double x, double y, double size, double colour)
 {
     dict.set(id, "x", fmt_f(x));
     dict.set(id, "y", fmt_f(y));
@@ -544,7 +544,7 @@ void Model::receive(const std::string& s)
         draw_io_let();
 }
 
-void Model::outline_msg(float f)
+void Model::outline_msg(double f)
 {
     int v = f != 0;
     if (v == p.outline) return;
@@ -556,7 +556,7 @@ void Model::outline_msg(float f)
 
 void Model::ok(const std::vector<Atom>& args)
 {
-    auto fl = [&](std::size_t i) { return i < args.size() && args[i].is_float() ? args[i].value() : 0.0f; };
+    auto fl = [&](std::size_t i) { return i < args.size() && args[i].is_float() ? args[i].value() : 0.0; };
     auto sy = [&](std::size_t i) {
         return i < args.size() && args[i].kind == Atom::Symbol ? args[i].text : std::string();
     };
@@ -573,10 +573,10 @@ void Model::ok(const std::vector<Atom>& args)
     }
 }
 
-void Model::size_callback(float w, float h)
+void Model::size_callback(double w, double h)
 {
     post("callback");
-    if (static_cast<float>(p.width) != w || static_cast<float>(p.height) != h) return error("strange size");
+    if (real(p.width) != w || real(p.height) != h) return error("strange size");
     if (!visible()) return;
     post("visible");
     post("----callback");
@@ -587,8 +587,8 @@ void Model::size_callback(float w, float h)
 
 void Model::output()
 {
-    volatile float fx = static_cast<float>(p.cx) / static_cast<float>(p.width) * p.xspan + p.xmin;
-    volatile float fy = static_cast<float>(p.cy) / static_cast<float>(p.height) * p.yspan + p.ymin;
+    double fx = real(real(real(real(p.cx) / real(p.width)) * p.xspan) + p.xmin);
+    double fy = real(real(real(real(p.cy) / real(p.height)) * p.yspan) + p.ymin);
     std::string pair = fmt_g(fx) + " " + fmt_g(fy);
     out += "fz_out: " + pair + "\n";
     if (p.snd == "fz_sa") out += "fz_sa: " + pair + "\n";
@@ -637,13 +637,13 @@ void Model::proxy(const std::string& sel, const std::vector<Atom>& args)
     }
 }
 
-static unsigned host_unsigned(float f)
+static unsigned host_unsigned(double f)
 {
-    // (unsigned int) of a float, as the host's compiler does it on x86-64
+    // (unsigned int) of a t_float, as the host's compiler does it on x86-64
     return static_cast<unsigned>(static_cast<long long>(f));
 }
 
-void Model::canvas_editmode(float f)
+void Model::canvas_editmode(double f)
 {
     unsigned u = host_unsigned(f);
     if (static_cast<unsigned>(canvas_edit) == u) return;
@@ -672,7 +672,7 @@ void Model::canvas_name_message(const std::string& sel, const std::vector<Atom>&
     auto canvas = [&] {
         if (!window_open) return;
         if (sel == "editmode") {
-            canvas_editmode(args.empty() ? 0.0f : args[0].value());
+            canvas_editmode(args.empty() ? 0.0 : args[0].value());
         } else if (sel == "selectall") {
             canvas_selectall();
         } else if (sel == "zoom") {
@@ -691,7 +691,7 @@ void Model::canvas_name_message(const std::string& sel, const std::vector<Atom>&
 void Model::patch_message(const std::string& sel, const std::vector<Atom>& args)
 {
     if (sel == "editmode") {
-        float f = args.empty() ? 0.0f : args[0].value();
+        double f = args.empty() ? 0.0 : args[0].value();
         unsigned u = host_unsigned(f);
         if (static_cast<unsigned>(canvas_edit) == u) return;
         canvas_edit = u & 1;
@@ -700,7 +700,7 @@ void Model::patch_message(const std::string& sel, const std::vector<Atom>& args)
             others_selected = false;
         }
     } else if (sel == "zoom") {
-        float z = args.empty() ? 0.0f : args[0].value();
+        double z = args.empty() ? 0.0 : args[0].value();
         if (z == canvas_zoom || !(z == 1 || z == 2)) return;
         zoom_method(z);
         canvas_zoom = static_cast<int>(z);
@@ -743,12 +743,12 @@ void Model::mouse_motion(int x, int y)
     if (!window_open || canvas_edit) return;
     auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
     if (grabbing) {
-        float dx = static_cast<float>(x - grab_x), dy = static_cast<float>(y - grab_y);
+        double dx = real(x - grab_x), dy = real(y - grab_y);
         grab_x = x;
         grab_y = y;
-        float z = static_cast<float>(p.zoom);
-        p.cx = clamp((long long)p.cx + trunc_int(dx / z), p.width);
-        p.cy = clamp((long long)p.cy - trunc_int(dy / z), p.height);
+        double z = real(p.zoom);
+        p.cx = clamp((long long)p.cx + trunc_int(real(dx / z)), p.width);
+        p.cy = clamp((long long)p.cy - trunc_int(real(dy / z)), p.height);
         output();
         return;
     }
@@ -812,7 +812,7 @@ void Model::create(const std::vector<Atom>& args, int x, int y)
     p = Plotter();
     std::size_t i = 0;
     for (; i < args.size() && i < 4 && args[i].is_float(); i++) {
-        float f = args[i].value();
+        double f = args[i].value();
         if (i == 0) p.width = arg_size(f);
         if (i == 1) p.height = arg_size(f);
         if (i == 2) p.outline = f != 0;

@@ -58,7 +58,7 @@ struct Plotter {
     int width = 10, height = 10, outline = 1, latch = 0, edit = 0, selected = 0, zoom = 1;
     std::string snd, rcv;  // as used; "" for none
     std::string snd_raw, rcv_raw;
-    float scale = 3, xmin = 0, xspan = 1, ymin = 0, yspan = 1;
+    double scale = 3, xmin = 0, xspan = 1, ymin = 0, yspan = 1;  // t_float values
     int cx = 0, cy = 0;
     int xpix = 20, ypix = 60;  // unzoomed place on the canvas
 };
@@ -127,7 +127,7 @@ public:
     void delete_outline();
     void draw_outline();
     void select(int state);
-    void zoom_method(float z);
+    void zoom_method(double z);
 
     static std::string fmt_f(double v);
 
@@ -138,17 +138,17 @@ private:
     void post(const std::string& text);
     void setpoints(const std::string& name);
     void setlabels(const std::string& name);
-    void setpoint(const std::string& id, float x, float y, float size, float colour);
+    void setpoint(const std::string& id, double x, double y, double size, double colour);
     void highlight(const std::vector<Atom>& args);
     void send(const std::string& s);
     void receive(const std::string& s);
-    void outline_msg(float f);
+    void outline_msg(double f);
     void ok(const std::vector<Atom>& args);
-    void size_callback(float w, float h);
+    void size_callback(double w, double h);
     void leave_editing();
     void enter_editing();
     void proxy(const std::string& sel, const std::vector<Atom>& args);
-    void canvas_editmode(float f);
+    void canvas_editmode(double f);
     void canvas_selectall();
     std::string realize(const std::string& s) const;
     std::string tcl_expr(const std::string& value, const char* op);

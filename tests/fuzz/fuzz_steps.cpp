@@ -62,15 +62,28 @@ Atom Atom::dollsym(const std::string& text)
     return a;
 }
 
-float Atom::value() const
+const bool host_double = [] {
+    const char* s = std::getenv("QPLOT_HOST_FLOATSIZE");
+    return s && std::string(s) == "64";
+}();
+
+double real(double v)
 {
-    if (kind == Number) return static_cast<float>(std::atof(text.c_str()));
-    // as [unpack f f f] into two [*]: (a * b) * c in single precision
-    volatile float a = static_cast<float>(std::atof(fa.c_str()));
-    volatile float b = static_cast<float>(std::atof(fb.c_str()));
-    volatile float c = static_cast<float>(std::atof(fc.c_str()));
-    volatile float ab = a * b;
-    return ab * c;
+    if (host_double) return v;
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
+// One operation on two t_floats done in double and then rounded gives the
+// t_float result exactly.
+double Atom::value() const
+{
+    if (kind == Number) return real(std::atof(text.c_str()));
+    // as [unpack f f f] into two [*]: (a * b) * c in the host's precision
+    double a = real(std::atof(fa.c_str()));
+    double b = real(std::atof(fb.c_str()));
+    double c = real(std::atof(fc.c_str()));
+    return real(real(a * b) * c);
 }
 
 bool Atom::needs_building() const
@@ -282,9 +295,10 @@ Atom Generator::any_number()
     };
     if (chance(0.06)) {
         switch (pick(3)) {
-        case 0: return Atom::product("1e+30", "1e+30", "0");   // NaN
-        case 1: return Atom::product("1e+30", "1e+30", "1");   // inf
-        default: return Atom::product("-1e+30", "1e+30", "1");  // -inf
+        // factors that overflow at either float size
+        case 0: return Atom::product("1e+300", "1e+300", "0");   // NaN
+        case 1: return Atom::product("1e+300", "1e+300", "1");   // inf
+        default: return Atom::product("-1e+300", "1e+300", "1");  // -inf
         }
     }
     if (chance(0.3)) {

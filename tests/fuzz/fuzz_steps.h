@@ -27,11 +27,16 @@ struct Atom {
     static Atom dollsym(const std::string& text);  // "a$1"
 
     bool is_float() const { return kind == Number || kind == Product; }
-    float value() const;  // Number and Product
+    double value() const;  // Number and Product, as the host's t_float
     // A symbol that no FUDI word gives: empty, holding a newline, or longer
     // than the 999 bytes pd reads into one word.
     bool needs_building() const;
 };
+
+// The host's t_float: 64 bits when QPLOT_HOST_FLOATSIZE is 64, else 32.
+extern const bool host_double;
+// v rounded to a t_float.
+double real(double v);
 
 enum class Op {
     Msg,         // sel args to the plotter by route
