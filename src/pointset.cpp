@@ -156,10 +156,18 @@ static void send_highlight(t_qplot *x, const char *ident)
 // that the next highlight can divide them back. Identifiers whose entry or
 // size is gone are skipped on both sides, so the list is always removed and
 // no size is divided that was not multiplied. Only the ovals of the points
-// divided back and of those tripled change.
+// divided back and of those tripled change. A refused highlight has divided
+// back the earlier one and redraws nothing, so the canvas keeps the old
+// sizes until the next redraw; a redraw still queued for earlier messages is
+// done first, since it would otherwise show the sizes divided back.
 QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     unsigned long o = id(x);
+    for (int i = 0; i < argc; i++)
+        if (argv[i].a_type != A_SYMBOL && x->x_redraw_queued) {
+            qplot_redraw_now(x);
+            break;
+        }
     qplot_update_remember_highlight(x);
     sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
     sys_vgui("  foreach item $%lx_highlighted { \n", o);

@@ -68,3 +68,16 @@ TEST(FuzzRegressions, OutlineAndNubsStayOverTheFrame)
         {Op::Msg, "xrange", {N("0"), N("2")}, 0, 0, {}, 0, 0, 0, 0, {}},
     });
 }
+
+
+// The model took a second "selectall" for one that deselects everything,
+// though a box placed by the patch in between was not selected yet.
+TEST(FuzzRegressions, SelectAllAfterABoxIsPlaced)
+{
+    expect_clean({
+        {Op::Editor, "selectall", {}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::DynObj, "msg", {}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Editor, "selectall", {}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Editor, "selectall", {}, 0, 0, {}, 0, 0, 0, 0, {}},
+    });
+}

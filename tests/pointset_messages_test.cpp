@@ -328,6 +328,14 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     }
     run("highlight");
     EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.2, 0.5, 6, "red"), at(0.5, 0.5, 12, "red")}));
+
+    // also when it follows a message whose redraw still waits in the queue:
+    // that redraw shows the sizes from before the refused highlight
+    run("highlight b");
+    auto [raw, out] = run({"xrange 0 1", "highlight 3"});
+    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_EQ(number("b", "size"), 4);
+    EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.2, 0.5, 6, "red"), at(0.5, 0.5, 36, "red")}));
 }
 
 // Identifiers without an entry or a size are neither listed nor changed, so

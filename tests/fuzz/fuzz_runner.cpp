@@ -463,8 +463,11 @@ void Session::dynobj(const Step& s)
     if (dyn_ >= 30) return;
     std::string x = std::to_string(1000 + 80 * (dyn_ / 15)), y = std::to_string(300 + 25 * (dyn_ % 15));
     std::string text = s.sel == "obj" ? "f" : "hello";
+    // a box placed by a patch is not selected, so a following "selectall"
+    // selects it and does not deselect everything
     if (s.n == 0) {
         send("pd-fz.pd " + s.sel + " " + x + " " + y + " " + text + ";");
+        m_.others_selected = false;
         objects_++;
         dyn_++;
         return;
@@ -473,6 +476,7 @@ void Session::dynobj(const Step& s)
     send(w_ + " " + s.sel + " " + x + " " + y + " " + text + ";");
     m_.canvas_name_message(s.sel, args);
     if (m_.window_open) {
+        m_.others_selected = false;
         objects_++;
         dyn_++;
     }
