@@ -67,21 +67,19 @@ static void qplot_draw(t_qplot *x, t_glist *canvas)
     qplot_draw_io_let(x);
 }
 
-// Draws everything now, superseding a redraw that is still queued.
-void qplot_redraw_now(t_qplot *x)
-{
-    sys_unqueuegui(x);
-    x->x_redraw_queued = 0;
-    if (!qplot_isvisible(x)) return;
-    qplot_draw(x, glist_getcanvas(x->x_glist));
-}
-
 static void qplot_redraw_queued(t_gobj *client, t_glist *)
 {
     t_qplot *x = (t_qplot *)client;
     x->x_redraw_queued = 0;
     if (!qplot_isvisible(x)) return;
     qplot_draw(x, glist_getcanvas(x->x_glist));
+}
+
+// Draws everything now, superseding a redraw that is still queued.
+void qplot_redraw_now(t_qplot *x)
+{
+    sys_unqueuegui(x);
+    qplot_redraw_queued(&x->x_obj.te_g, x->x_glist);
 }
 
 // Ends every message that changes the points or the ranges. The dictionary
@@ -137,13 +135,19 @@ void qplot_update_remember_highlight(t_qplot *x)
              id(x), id(x), id(x));
 }
 
-// Forgets the object's queued redraw and removes the GUI's record of its
-// drawn points; for the object's destruction.
+// Removes the GUI's record of the object's drawn points.
+static void qplot_forget_drawn(t_qplot *x)
+{
+    unsigned long o = id(x);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
+}
+
+// Forgets the object's queued redraw and its drawn points; for the object's
+// destruction.
 void qplot_view_free(t_qplot *x)
 {
     sys_unqueuegui(x);
-    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", id(x), id(x),
-             id(x), id(x));
+    qplot_forget_drawn(x);
 }
 
 void qplot_erase(t_qplot *x, t_glist *glist)
@@ -154,7 +158,7 @@ void qplot_erase(t_qplot *x, t_glist *glist)
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
-    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
+    qplot_forget_drawn(x);
 }
 
 // Showing draws what the box has in its canvas's current mode: while the

@@ -115,15 +115,20 @@ inline std::size_t redraws(const std::string& raw, const std::string& id)
     return count(raw, "-fill white -tags " + id + "_frame\n");
 }
 
-// Asks the [bindprobe] connected to [r probe] what is bound to name; its
-// answer is the class name of the one receiver, "bindlist" for several, or
-// "none".
-inline std::string bound_to(PdGui& gui, const std::string& name)
+// What the [bindprobe] connected to [r probe] prints when asked about name.
+inline std::string probe_answer(PdGui& gui, const std::string& name)
 {
     std::size_t from = gui.stderr_text().size();
     gui.send("probe " + name + ";");
     gui.sync();
-    std::string out = gui.stderr_text().substr(from);
+    return gui.stderr_text().substr(from);
+}
+
+// Asks the [bindprobe] what is bound to name; its answer is the class name of
+// the one receiver, "bindlist" for several, or "none".
+inline std::string bound_to(PdGui& gui, const std::string& name)
+{
+    std::string out = probe_answer(gui, name);
     std::string key = "bindprobe " + name + ": '";
     std::size_t p = out.find(key);
     if (p == std::string::npos) return "(no answer)";
@@ -134,10 +139,7 @@ inline std::string bound_to(PdGui& gui, const std::string& name)
 // How many receivers the [bindprobe] of bound_to() finds bound to name.
 inline int receivers(PdGui& gui, const std::string& name)
 {
-    std::size_t from = gui.stderr_text().size();
-    gui.send("probe " + name + ";");
-    gui.sync();
-    std::string out = gui.stderr_text().substr(from);
+    std::string out = probe_answer(gui, name);
     std::string key = "bindprobe " + name + " holds ";
     std::size_t p = out.find(key);
     return p == std::string::npos ? -1 : std::atoi(out.c_str() + p + key.size());
