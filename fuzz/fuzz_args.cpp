@@ -53,7 +53,7 @@ int size_rule(float f)
 {
     double t = trunc((double)f);
     if (!isfinite(t) || t > 2147483647.0 || t < -2147483648.0) return 10;
-    return t <= 9 ? 10 : (int)t;
+    return t <= 9 ? 10 : t > 16384 ? 16384 : (int)t;
 }
 
 // The grammar read as three phases, written independently of the plug-in.

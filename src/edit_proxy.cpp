@@ -1,30 +1,16 @@
 // The edit proxy: a hidden receiver bound to the canvas's own name, so that
 // the plotter hears its window's editor messages and can show its nubs and
 // edit outline while the canvas is being edited.
-#include "numbers.h"
 #include "qplot.h"
 
 static t_class *edit_proxy_class;
 
-// The editor messages that place a new box, then "selectall": placed by hand
-// (the Put menu), a box and selecting all switch the canvas to editing
-// without an "editmode" that the proxy would hear. The first five also come
-// with a place and contents (obj X Y CLASS ...) when a patch builds itself;
-// the host then puts the box without touching edit mode. The GUI boxes
-// after them are always placed by hand, whatever their arguments.
-static const char *const editing_selectors[] = {
-    "obj", "msg", "floatatom", "symbolatom", "text", "bng", "toggle", "numbox",
-    "vslider", "hslider", "vradio", "hradio", "vumeter", "mycnv", "selectall",
-};
-static const int n_editing = sizeof(editing_selectors) / sizeof(*editing_selectors);
-static const int n_placeable = 5;
-static t_symbol *s_editmode;
-static t_symbol *s_editing[n_editing];
-
 static void edit_proxy_draw_editing(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    if (!x->x_outline) qplot_outline_rect(x, x->x_glist, "black");
+    // what put the canvas into edit mode (selecting all, pasting) may have
+    // selected the box already
+    if (!x->x_outline) qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
     qplot_draw_io_let(x);
 }
 
@@ -38,14 +24,26 @@ static void edit_proxy_leave_editing(t_qplot *x)
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
 }
 
-static void edit_proxy_any(t_edit_proxy *p, t_symbol *s, int argc, t_atom *argv)
+// The canvas, bound to its name before anything it holds, hears each
+// message after the proxy, and it changes its edit mode in more ways than
+// "editmode": placing a box from the Put menu, selecting all, pasting, undo
+// and redo, among others, and not when a patch places a box itself. So the
+// proxy does not guess from the message: every message to the canvas name
+// arms the clock, which then, after the delivery and whatever the canvas did
+// with it, makes the plotter's edit state the canvas's own.
+static void edit_proxy_any(t_edit_proxy *p, t_symbol *, int, t_atom *)
+{
+    if (p->p_owner) clock_delay(p->p_clock, 0);
+}
+
+// The owner can be freed while a message to the canvas name is being
+// delivered to this very proxy, so an orphaned proxy unbinds and frees
+// itself only from its clock, once that delivery is over.
+static void edit_proxy_tick(t_edit_proxy *p)
 {
     t_qplot *x = p->p_owner;
-    if (!x) return;
-    if (s == s_editmode) {
-        // Without a number there is no edit mode to follow.
-        if (argc < 1 || argv[0].a_type != A_FLOAT) return;
-        int v = qplot_trunc(argv[0].a_w.w_float);
+    if (x) {
+        int v = x->x_glist->gl_edit;
         if (v == x->x_edit) return;
         x->x_edit = v;
         if (v)
@@ -54,22 +52,6 @@ static void edit_proxy_any(t_edit_proxy *p, t_symbol *s, int argc, t_atom *argv)
             edit_proxy_leave_editing(x);
         return;
     }
-    for (int i = 0; i < n_editing; i++) {
-        if (s == s_editing[i]) {
-            if (i < n_placeable && argc >= 2) return;
-            if (x->x_edit == 1) return;
-            x->x_edit = 1;
-            edit_proxy_draw_editing(x);
-            return;
-        }
-    }
-}
-
-// The owner can be freed while a message to the canvas name is being
-// delivered to this very proxy, so it unbinds and frees itself only here,
-// from a clock, once that delivery is over.
-static void edit_proxy_free(t_edit_proxy *p)
-{
     pd_unbind(&p->p_obj.ob_pd, p->p_sym);
     clock_free(p->p_clock);
     pd_free(&p->p_obj.ob_pd);
@@ -81,7 +63,7 @@ t_edit_proxy *edit_proxy_new(t_qplot *owner, t_symbol *canvasname)
     p->p_owner = owner;
     p->p_sym = canvasname;
     pd_bind(&p->p_obj.ob_pd, p->p_sym);
-    p->p_clock = clock_new(p, (t_method)edit_proxy_free);
+    p->p_clock = clock_new(p, (t_method)edit_proxy_tick);
     return p;
 }
 
@@ -95,6 +77,4 @@ void edit_proxy_setup(void)
 {
     edit_proxy_class = class_new(0, 0, 0, sizeof(t_edit_proxy), CLASS_PD | CLASS_NOINLET, A_NULL);
     class_addanything(edit_proxy_class, (t_method)edit_proxy_any);
-    s_editmode = gensym("editmode");
-    for (int i = 0; i < n_editing; i++) s_editing[i] = gensym(editing_selectors[i]);
 }

@@ -12,3 +12,9 @@ inline int qplot_trunc(double f)
     if (f <= (double)INT_MIN) return INT_MIN;
     return (int)f;
 }
+
+// A 64-bit result held to the int range, for the host's int interfaces.
+inline int qplot_clamp_int(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}

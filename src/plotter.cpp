@@ -53,7 +53,7 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_snd_at = args.snd_at + 1;
     x->x_rcv_at = args.rcv_at + 1;
 
-    if (x->x_rcv != &s_) pd_bind(&x->x_obj.ob_pd, x->x_rcv);
+    qplot_receive_bind(x);
     x->x_outlet = outlet_new(&x->x_obj, &s_bang);
     return x;
 }
@@ -61,13 +61,15 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
 static void qplot_free(t_qplot *x)
 {
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
-    if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
+    qplot_receive_release(x);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
     qplot_view_free(x);
-    sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
-             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
-    sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
-             (unsigned long)(t_int)x, (unsigned long)(t_int)x);
+    if (qplot_have_gui()) {
+        sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
+                 (unsigned long)(t_int)x, (unsigned long)(t_int)x);
+        sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
+                 (unsigned long)(t_int)x, (unsigned long)(t_int)x);
+    }
     edit_proxy_release(x->x_proxy);
     gfxstub_deleteforkey(x);
 }

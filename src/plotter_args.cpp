@@ -7,6 +7,7 @@ int qplot_arg_size(t_float f)
     // Compare in floating point first: converting NaN or an out-of-range
     // value to int is undefined.
     if (!(f >= 10 && f < 2147483648.0)) return 10;
+    if (f > QPLOT_MAX_SIZE) return QPLOT_MAX_SIZE;
     return (int)f;
 }
 

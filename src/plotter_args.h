@@ -19,7 +19,13 @@ struct t_qplot_args {
     int rcv_at = -1;
 };
 
-// A size argument: truncated, and 10 for anything below 10 or not a finite int.
+// The largest width or height of a box, in unzoomed pixels: wider than any
+// screen, and small enough that every size is exact as a float atom, which
+// is how saving, undo and the dialog carry it.
+enum { QPLOT_MAX_SIZE = 16384 };
+
+// A size argument: truncated, 10 for anything below 10 or not a finite int,
+// and held to QPLOT_MAX_SIZE.
 int qplot_arg_size(t_float f);
 
 // A switch argument: 1 unless exactly zero (NaN counts as on).

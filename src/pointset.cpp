@@ -61,11 +61,12 @@ static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
 // The whole text goes to the GUI as one command (the ::qplot::load
 // procedure), which is far cheaper for the GUI to read than a command per
 // key and row and leaves the same dictionary.
-QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
+static void qplot_setpoints(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
+    if (!qplot_have_gui()) return;
     send_unset_points(x);
     if (n) {
         t_tclline l;
@@ -81,11 +82,12 @@ QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
     qplot_redraw(x);
 }
 
-QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
+static void qplot_setlabels(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
+    if (!qplot_have_gui()) return;
     if (n) {
         t_tclline l;
         tclline_start(&l);
@@ -100,9 +102,10 @@ QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
     qplot_redraw(x);
 }
 
-QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
+static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
                                  t_floatarg size, t_floatarg colour)
 {
+    if (!qplot_have_gui()) return;
     send_number(x, s->s_name, "x", fx);
     send_number(x, s->s_name, "y", fy);
     if (size == 0) {
@@ -117,19 +120,21 @@ QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_float
     qplot_update_point(x, s->s_name);
 }
 
-QPLOT_EXPORT void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
+static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
+    if (!qplot_have_gui()) return;
     send_number(x, s->s_name, "size", size > 1 ? size : 1);
     qplot_update_point(x, s->s_name);
 }
 
-QPLOT_EXPORT void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
+static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
+    if (!qplot_have_gui()) return;
     send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
     qplot_update_point(x, s->s_name);
 }
 
-QPLOT_EXPORT void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
+static void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
 {
     x->x_pointscale = scale > 1 ? scale : 1;
     qplot_redraw(x);
@@ -160,26 +165,26 @@ static void send_highlight(t_qplot *x, const char *ident)
 // back the earlier one and redraws nothing, so the canvas keeps the old
 // sizes until the next redraw; a redraw still queued for earlier messages is
 // done first, since it would otherwise show the sizes divided back.
-QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
+static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     unsigned long o = id(x);
+    int refused = 0;
     for (int i = 0; i < argc; i++)
-        if (argv[i].a_type != A_SYMBOL && x->x_redraw_queued) {
-            qplot_redraw_now(x);
-            break;
-        }
-    qplot_update_remember_highlight(x);
-    sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
-    sys_vgui("  foreach item $%lx_highlighted { \n", o);
-    sys_vgui("    if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict $item size]} {dict set %lx_pointdict $item size [expr {[dict get $%lx_pointdict $item size] / 3}]}\n",
-             o, o, o, o);
-    sys_vgui("}\n unset %lx_highlighted\n }\n", o);
-    for (int i = 0; i < argc; i++) {
-        if (argv[i].a_type != A_SYMBOL) {
-            pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
-            return;
-        }
+        if (argv[i].a_type != A_SYMBOL) refused = 1;
+    if (qplot_have_gui()) {
+        if (refused && x->x_redraw_queued) qplot_redraw_now(x);
+        qplot_update_remember_highlight(x);
+        sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
+        sys_vgui("  foreach item $%lx_highlighted { \n", o);
+        sys_vgui("    if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict $item size]} {dict set %lx_pointdict $item size [expr {[dict get $%lx_pointdict $item size] / 3}]}\n",
+                 o, o, o, o);
+        sys_vgui("}\n unset %lx_highlighted\n }\n", o);
     }
+    if (refused) {
+        pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
+        return;
+    }
+    if (!qplot_have_gui()) return;
     for (int i = 0; i < argc; i++) send_highlight(x, argv[i].a_w.w_symbol->s_name);
     t_tclline l;
     if (qplot_update_start(x, &l)) {
@@ -190,6 +195,7 @@ QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv
 
 static void qplot_clear(t_qplot *x)
 {
+    if (!qplot_have_gui()) return;
     send_unset_points(x);
     send_unset_highlight(x);
     qplot_redraw(x);
@@ -204,19 +210,19 @@ static void set_range(t_float *min, t_float *span, t_float start, t_float end)
     *span = d == 0 ? 1 : d;
 }
 
-QPLOT_EXPORT void qplot_xrange(t_qplot *x, t_floatarg start, t_floatarg end)
+static void qplot_xrange(t_qplot *x, t_floatarg start, t_floatarg end)
 {
     set_range(&x->x_xmin, &x->x_xspan, start, end);
     qplot_redraw(x);
 }
 
-QPLOT_EXPORT void qplot_yrange(t_qplot *x, t_floatarg start, t_floatarg end)
+static void qplot_yrange(t_qplot *x, t_floatarg start, t_floatarg end)
 {
     set_range(&x->x_ymin, &x->x_yspan, start, end);
     qplot_redraw(x);
 }
 
-QPLOT_EXPORT void qplot_range(t_qplot *x, t_floatarg start, t_floatarg end)
+static void qplot_range(t_qplot *x, t_floatarg start, t_floatarg end)
 {
     set_range(&x->x_xmin, &x->x_xspan, start, end);
     set_range(&x->x_ymin, &x->x_yspan, start, end);

@@ -6,10 +6,8 @@
 
 #include <m_pd.h>
 
-#include "qplot.h"
-
 // The eight fill colours; colour number n names entry n + 1.
-QPLOT_EXPORT const char *colours[8];
+extern const char *colours[8];
 
 // A colour argument of setpoint or pointcolor: truncated toward zero, then
 // held to -1..6. Returns the table index 0..7.

@@ -4,7 +4,10 @@
 #include <m_pd.h>
 #include <g_canvas.h>
 
-// Symbols the host or other binaries may see; everything else is hidden.
+// The one symbol the host looks up, the class's setup function. Everything
+// else stays private to the plug-in: the host loads externals into one
+// global namespace, where an exported name could bind another external's
+// references to ours, or ours to theirs.
 #ifdef _WIN32
 #define QPLOT_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -12,6 +15,7 @@
 #endif
 
 struct t_edit_proxy;
+struct t_receive_proxy;
 struct t_tclline;
 
 struct t_qplot {
@@ -26,14 +30,16 @@ struct t_qplot {
     int x_cursor_y;            // 0..x_height from the bottom edge
     int x_snd_set;
     int x_rcv_set;
-    int x_edit;                // canvas edit mode as last seen
+    int x_edit;                // the canvas's edit mode as the nubs and edit
+                               // outline last followed it
     int x_selected;
     int x_outline;
     int x_flag_send;
     int x_flag_receive;
     int x_flagmode;
     int x_latch;
-    t_symbol *x_rcv;           // bound receive name, or &s_
+    t_symbol *x_rcv;           // receive name, or &s_
+    t_receive_proxy *x_rcv_proxy;  // bound to x_rcv and hands its messages on
     t_symbol *x_rcv_raw;
     t_symbol *x_snd;           // send name for output, or &s_
     t_symbol *x_snd_raw;
@@ -54,11 +60,27 @@ struct t_qplot {
 struct t_edit_proxy {
     t_object p_obj;
     t_symbol *p_sym;           // ".x<canvas>": the canvas's editor messages
-    t_clock *p_clock;          // frees the proxy one tick after its owner went
+    t_clock *p_clock;          // follows the canvas's edit mode after each
+                               // message to it; frees the proxy one tick
+                               // after its owner went
     t_qplot *p_owner;          // null once the owner is freed
 };
 
+// The box on a canvas in zoomed pixels. Sizes, the zoom and the host's
+// positions are ints; their products and sums are taken in 64 bits, where
+// no size or zoom the object accepts can overflow.
+struct t_qplot_box {
+    long long left, top, width, height;
+};
+
+// Whether the canvas that holds the box is being edited, as it is now: what
+// every drawing decision goes by. The canvas changes its mode in many ways
+// the plotter does not hear at once; the edit proxy brings the nubs and the
+// edit outline up to date after each message to the canvas.
+inline int qplot_editing(t_qplot *x) { return x->x_glist->gl_edit; }
+
 // view.cpp: drawing
+t_qplot_box qplot_box(t_qplot *x, t_glist *glist);
 int qplot_isvisible(t_qplot *x);
 void qplot_drawplot(t_qplot *x, t_glist *canvas);
 void qplot_redraw(t_qplot *x);
@@ -75,7 +97,6 @@ void qplot_erase(t_qplot *x, t_glist *glist);
 void qplot_vis(t_gobj *z, t_glist *glist, int vis);
 
 // view_widget.cpp: the host's widget operations, zoom and the size callback
-QPLOT_EXPORT t_widgetbehavior qplot_widgetbehavior;
 void qplot_view_setup(t_class *c);
 
 // view_pointer.cpp: presses and drags in the plot
@@ -86,6 +107,8 @@ void qplot_pointer_setup(t_class *c);
 // settings.cpp: send, receive, outline and latch
 void qplot_send(t_qplot *x, t_symbol *s);
 void qplot_receive(t_qplot *x, t_symbol *s);
+void qplot_receive_bind(t_qplot *x);
+void qplot_receive_release(t_qplot *x);
 void qplot_outline(t_qplot *x, t_floatarg f);
 void qplot_settings_setup(t_class *c);
 
@@ -94,13 +117,15 @@ void qplot_get_snd_rcv(t_qplot *x);
 void qplot_save_setup(t_class *c);
 
 // settings_dialog.cpp: the properties dialog
-QPLOT_EXPORT void qplot_properties(t_gobj *z, t_glist *owner);
+void qplot_properties(t_gobj *z, t_glist *owner);
 void qplot_dialog_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
 
-// gui_procs.cpp: the shared Tcl procedures, sent once at load
+// gui_procs.cpp: whether a GUI takes lines; the shared Tcl procedures, sent
+// once at load
+int qplot_have_gui(void);
 void qplot_send_gui_procs(void);
 
 // edit_proxy.cpp

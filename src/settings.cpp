@@ -21,7 +21,7 @@ void qplot_send(t_qplot *x, t_symbol *s)
     x->x_snd_set = 1;
     x->x_snd = n;
     x->x_snd_raw = s;
-    if (!x->x_edit || !qplot_isvisible(x)) return;
+    if (!qplot_editing(x) || !qplot_isvisible(x)) return;
     // a send name stands in for the outlet nub
     if (x->x_snd == &s_)
         qplot_draw_io_let(x);
@@ -29,19 +29,72 @@ void qplot_send(t_qplot *x, t_symbol *s)
         sys_vgui(".x%lx.c delete %lx_out\n", id(glist_getcanvas(x->x_glist)), id(x));
 }
 
-// Unbind the old name, store, bind the new one, then redraw: the object is
-// bound to its receive name exactly while it has one.
+// The receive name is bound to a small receiver that hands every message on
+// to its plotter. A message to a name is delivered by walking the name's
+// list of receivers, and unbinding frees the very element the walk stands
+// on: a plotter renamed or freed by a message that reaches it through that
+// name (shared by several plotters, say) must not unbind there and then. So
+// the plotter lets go of its receiver instead, which from then on passes
+// nothing on, and which unbinds and frees itself from its clock, once the
+// delivery is over. Later messages to the old name in the same tick reach
+// the orphaned receiver and are dropped: the plotter hears its new name
+// alone from the moment it takes it.
+struct t_receive_proxy {
+    t_pd r_pd;
+    t_symbol *r_sym;
+    t_clock *r_clock;
+    t_qplot *r_owner;  // null once let go
+};
+
+static t_class *receive_proxy_class;
+
+static void receive_proxy_any(t_receive_proxy *r, t_symbol *s, int argc, t_atom *argv)
+{
+    if (r->r_owner) pd_typedmess(&r->r_owner->x_obj.ob_pd, s, argc, argv);
+}
+
+static void receive_proxy_free(t_receive_proxy *r)
+{
+    pd_unbind(&r->r_pd, r->r_sym);
+    clock_free(r->r_clock);
+    pd_free(&r->r_pd);
+}
+
+// Binds the plotter's receive name, if it has one.
+void qplot_receive_bind(t_qplot *x)
+{
+    x->x_rcv_proxy = 0;
+    if (x->x_rcv == &s_) return;
+    t_receive_proxy *r = (t_receive_proxy *)pd_new(receive_proxy_class);
+    r->r_sym = x->x_rcv;
+    r->r_owner = x;
+    r->r_clock = clock_new(r, (t_method)receive_proxy_free);
+    pd_bind(&r->r_pd, r->r_sym);
+    x->x_rcv_proxy = r;
+}
+
+void qplot_receive_release(t_qplot *x)
+{
+    t_receive_proxy *r = x->x_rcv_proxy;
+    if (!r) return;
+    x->x_rcv_proxy = 0;
+    r->r_owner = 0;
+    clock_delay(r->r_clock, 0);
+}
+
+// Let go of the old name, store, bind the new one, then redraw: the object
+// hears its receive name exactly while it has one.
 void qplot_receive(t_qplot *x, t_symbol *s)
 {
     if (s == &s_) return;
     t_symbol *n = qplot_name_in_use(x, s);
     if (n == x->x_rcv) return;
-    if (x->x_rcv != &s_) pd_unbind(&x->x_obj.ob_pd, x->x_rcv);
+    qplot_receive_release(x);
     x->x_rcv_set = 1;
     x->x_rcv = n;
     x->x_rcv_raw = s;
-    if (n != &s_) pd_bind(&x->x_obj.ob_pd, n);
-    if (!x->x_edit || !qplot_isvisible(x)) return;
+    qplot_receive_bind(x);
+    if (!qplot_editing(x) || !qplot_isvisible(x)) return;
     // a receive name stands in for the inlet nubs
     if (n != &s_)
         sys_vgui(".x%lx.c delete %lx_in\n", id(glist_getcanvas(x->x_glist)), id(x));
@@ -71,6 +124,9 @@ static void qplot_latch(t_qplot *x, t_floatarg f)
 
 void qplot_settings_setup(t_class *c)
 {
+    receive_proxy_class = class_new(gensym("quarn.plotter receive"), 0, 0,
+                                    sizeof(t_receive_proxy), CLASS_PD, A_NULL);
+    class_addanything(receive_proxy_class, (t_method)receive_proxy_any);
     class_addmethod(c, (t_method)qplot_outline, gensym("outline"), A_DEFFLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_latch, gensym("latch"), A_DEFFLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_send, gensym("send"), A_DEFSYM, A_NULL);

@@ -36,6 +36,7 @@ static int qplot_append_word(char *line, size_t *len, const char *text)
 void qplot_properties(t_gobj *z, t_glist *owner)
 {
     t_qplot *x = (t_qplot *)z;
+    if (!qplot_have_gui()) return;
     char line[QPLOT_PROPERTIES_LINE];
     qplot_get_snd_rcv(x);
     int n = snprintf(line, sizeof(line), "qplot_properties %%s %d %d %d %d", x->x_width,
@@ -70,7 +71,7 @@ static void qplot_settings_atoms(t_qplot *x, t_atom *at)
 // sends "ok" with the settings from before (the host records nothing while
 // it undoes or redoes, nor a change that changed nothing). Nothing is drawn
 // while the box is not shown; shown, the box is drawn anew with the outline
-// its state calls for.
+// its state calls for, and its cords are moved to its new edges.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     t_atom before[6], after[6];
@@ -87,8 +88,10 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     if (!qplot_isvisible(x)) return;
     qplot_erase(x, x->x_glist);
     qplot_redraw_now(x);
-    if (x->x_selected || x->x_outline || x->x_edit)
+    if (x->x_selected || x->x_outline || qplot_editing(x))
         qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
+    // the cords end at the box's edges, which a new size has moved
+    canvas_fixlinesfor(x->x_glist, &x->x_obj);
 }
 
 void qplot_dialog_setup(t_class *c)

@@ -6,6 +6,13 @@
 
 static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 
+t_qplot_box qplot_box(t_qplot *x, t_glist *glist)
+{
+    long long z = x->x_zoom;
+    return {text_xpix(&x->x_obj, glist), text_ypix(&x->x_obj, glist), x->x_width * z,
+            x->x_height * z};
+}
+
 // The Tk canvas of the patch window exists only while the window is mapped
 // and the box is shown in it; a line sent to it at any other time raises
 // "invalid command name" in the GUI. Every drawing path except vis, which the
@@ -21,17 +28,17 @@ int qplot_isvisible(t_qplot *x)
 // frame and ovals are deleted first, so that redraws never pile up items.
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
-    int z = x->x_zoom;
-    int left = text_xpix(&x->x_obj, x->x_glist), top = text_ypix(&x->x_obj, x->x_glist);
-    int w = x->x_width * z, h = x->x_height * z;
+    t_qplot_box b = qplot_box(x, x->x_glist);
     unsigned long c = id(canvas), o = id(x);
 
     sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
-    sys_vgui(".x%lx.c create rectangle %d %d %d %d -width %d -outline %s -fill white -tags %lx_frame\n",
-             c, left, top, left + w, top + h, z, x->x_outline ? "black" : "white", o);
-    sys_vgui("::qplot::walk %lx .x%lx.c %d %d %d %d %f %f %f %f %f\n", o, c, left, top, w, h,
-             x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
+    sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -width %d -outline %s -fill white -tags %lx_frame\n",
+             c, b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
+             x->x_outline ? "black" : "white", o);
+    sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
+             b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
+             x->x_pointscale);
     // the new frame and ovals went on top of everything: the outline of a
     // selected or edited box and the nubs go back over them
     sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);
@@ -41,21 +48,21 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
 // no receive or send name stands in for.
 void qplot_draw_io_let(t_qplot *x)
 {
-    int z = x->x_zoom;
-    int left = text_xpix(&x->x_obj, x->x_glist), top = text_ypix(&x->x_obj, x->x_glist);
-    int right = left + x->x_width * z, bottom = top + x->x_height * z;
+    t_qplot_box b = qplot_box(x, x->x_glist);
+    long long z = x->x_zoom, left = b.left, top = b.top;
+    long long right = left + b.width, bottom = top + b.height;
     unsigned long c = id(glist_getcanvas(x->x_glist)), o = id(x);
 
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
-    if (x->x_edit && x->x_rcv == &s_) {
-        sys_vgui(".x%lx.c create rectangle %d %d %d %d -fill black -tags %lx_in\n",
+    if (qplot_editing(x) && x->x_rcv == &s_) {
+        sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_in\n",
                  c, left, top, left + 7 * z, top + 3 * z, o);
-        sys_vgui(".x%lx.c create rectangle %d %d %d %d -fill black -tags %lx_in\n",
+        sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_in\n",
                  c, right, top, right - 7 * z, top + 3 * z, o);
     }
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
-    if (x->x_edit && x->x_snd == &s_)
-        sys_vgui(".x%lx.c create rectangle %d %d %d %d -fill black -tags %lx_out\n",
+    if (qplot_editing(x) && x->x_snd == &s_)
+        sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_out\n",
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
 }
 
@@ -101,11 +108,10 @@ void qplot_redraw(t_qplot *x)
 int qplot_update_start(t_qplot *x, t_tclline *l)
 {
     if (x->x_redraw_queued || !qplot_isvisible(x)) return 0;
-    int z = x->x_zoom;
+    t_qplot_box b = qplot_box(x, x->x_glist);
     tclline_start(l);
-    tclline_printf(l, "::qplot::update %lx .x%lx.c %d %d %d %d %f %f %f %f %f", id(x),
-                   id(glist_getcanvas(x->x_glist)), text_xpix(&x->x_obj, x->x_glist),
-                   text_ypix(&x->x_obj, x->x_glist), x->x_width * z, x->x_height * z, x->x_xmin,
+    tclline_printf(l, "::qplot::update %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f", id(x),
+                   id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height, x->x_xmin,
                    x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
     return 1;
 }
@@ -147,7 +153,7 @@ static void qplot_forget_drawn(t_qplot *x)
 void qplot_view_free(t_qplot *x)
 {
     sys_unqueuegui(x);
-    qplot_forget_drawn(x);
+    if (qplot_have_gui()) qplot_forget_drawn(x);
 }
 
 void qplot_erase(t_qplot *x, t_glist *glist)
@@ -175,19 +181,18 @@ void qplot_vis(t_gobj *z, t_glist *glist, int vis)
     sys_unqueuegui(x);
     x->x_redraw_queued = 0;
     qplot_draw(x, glist_getcanvas(glist));
-    if (x->x_edit && !x->x_outline) qplot_outline_rect(x, glist, "black");
+    if (qplot_editing(x) && !x->x_outline) qplot_outline_rect(x, glist, "black");
 }
 
 // The outline rectangle over the plot in glist, in the colour given. It
 // replaces any outline the object had, so there is never more than one.
 void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour)
 {
-    int z = x->x_zoom;
-    int left = text_xpix(&x->x_obj, glist), top = text_ypix(&x->x_obj, glist);
+    t_qplot_box b = qplot_box(x, glist);
     unsigned long c = id(glist_getcanvas(glist)), o = id(x);
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
-    sys_vgui(".x%lx.c create rectangle %d %d %d %d -tags %lx_outline -outline %s -width %d\n",
-             c, left, top, left + x->x_width * z, top + x->x_height * z, o, colour, z);
+    sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -tags %lx_outline -outline %s -width %d\n",
+             c, b.left, b.top, b.left + b.width, b.top + b.height, o, colour, x->x_zoom);
 }
 
 // With the outline setting on the outline shows (blue while selected); off,
@@ -197,6 +202,6 @@ void qplot_draw_outline(t_qplot *x)
 {
     if (x->x_outline)
         qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
-    else if (!x->x_edit)
+    else if (!qplot_editing(x))
         sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(x->x_glist)), id(x));
 }

@@ -43,9 +43,9 @@ int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int al
                 int doit)
 {
     t_qplot *x = (t_qplot *)z;
-    int left = text_xpix(&x->x_obj, glist), top = text_ypix(&x->x_obj, glist);
-    x->x_cursor_x = clamp((xpix - left) / x->x_zoom, x->x_width);
-    x->x_cursor_y = clamp(x->x_height - (long long)((ypix - top) / x->x_zoom), x->x_height);
+    t_qplot_box b = qplot_box(x, glist);
+    x->x_cursor_x = clamp((xpix - b.left) / x->x_zoom, x->x_width);
+    x->x_cursor_y = clamp(x->x_height - (ypix - b.top) / x->x_zoom, x->x_height);
     if (!doit) return 1;
     qplot_output(x);
     glist_grab(x->x_glist, &x->x_obj.te_g, qplot_motion, 0, xpix, ypix);

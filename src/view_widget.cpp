@@ -8,10 +8,11 @@ static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
 static void qplot_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
 {
     t_qplot *x = (t_qplot *)z;
-    *x1 = text_xpix(&x->x_obj, glist);
-    *y1 = text_ypix(&x->x_obj, glist);
-    *x2 = *x1 + x->x_width * x->x_zoom;
-    *y2 = *y1 + x->x_height * x->x_zoom;
+    t_qplot_box b = qplot_box(x, glist);
+    *x1 = (int)b.left;
+    *y1 = (int)b.top;
+    *x2 = qplot_clamp_int(b.left + b.width);
+    *y2 = qplot_clamp_int(b.top + b.height);
 }
 
 // dx and dy are unzoomed; the canvas moves by them times the zoom.
@@ -22,12 +23,12 @@ static void qplot_displace(t_gobj *z, t_glist *glist, int dx, int dy)
     x->x_obj.te_ypix += dy;
     if (!qplot_isvisible(x)) return;
     unsigned long c = id(glist_getcanvas(glist)), o = id(x);
-    int mx = dx * x->x_zoom, my = dy * x->x_zoom;
-    sys_vgui(".x%lx.c move %lx_outline %d %d\n", c, o, mx, my);
-    sys_vgui(".x%lx.c move %lx_frame %d %d\n", c, o, mx, my);
-    sys_vgui(".x%lx.c move %lx_points %d %d\n", c, o, mx, my);
-    if (x->x_rcv == &s_) sys_vgui(".x%lx.c move %lx_in %d %d\n", c, o, mx, my);
-    if (x->x_snd == &s_) sys_vgui(".x%lx.c move %lx_out %d %d\n", c, o, mx, my);
+    long long mx = (long long)dx * x->x_zoom, my = (long long)dy * x->x_zoom;
+    sys_vgui(".x%lx.c move %lx_outline %lld %lld\n", c, o, mx, my);
+    sys_vgui(".x%lx.c move %lx_frame %lld %lld\n", c, o, mx, my);
+    sys_vgui(".x%lx.c move %lx_points %lld %lld\n", c, o, mx, my);
+    if (x->x_rcv == &s_) sys_vgui(".x%lx.c move %lx_in %lld %lld\n", c, o, mx, my);
+    if (x->x_snd == &s_) sys_vgui(".x%lx.c move %lx_out %lld %lld\n", c, o, mx, my);
     canvas_fixlinesfor(glist, &x->x_obj);
 }
 
@@ -40,7 +41,7 @@ static void qplot_select(t_gobj *z, t_glist *glist, int state)
     if (!qplot_isvisible(x)) return;
     if (state)
         qplot_outline_rect(x, glist, "blue");
-    else if (x->x_edit || x->x_outline)
+    else if (qplot_editing(x) || x->x_outline)
         qplot_outline_rect(x, glist, "black");
     else
         sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(glist)), id(x));
@@ -80,10 +81,10 @@ static void qplot_size_callback(t_qplot *x, t_floatarg w, t_floatarg h)
     qplot_drawplot(x, canvas);
     post("----called-back");
     canvas_fixlinesfor(x->x_glist, &x->x_obj);
-    if (x->x_edit || x->x_outline) qplot_outline(x, 1);
+    if (qplot_editing(x) || x->x_outline) qplot_outline(x, 1);
 }
 
-t_widgetbehavior qplot_widgetbehavior;
+static t_widgetbehavior qplot_widgetbehavior;
 
 void qplot_view_setup(t_class *c)
 {

@@ -61,6 +61,9 @@ TEST(CreationArgs, ProperArgumentsSetEveryField)
         {{"10", "11.9"}, 10, 11, 1, 0, nullptr, nullptr, 0, 0, 0},
         {{"-200", "250.9"}, 10, 250, 1, 0, nullptr, nullptr, 0, 0, 0},
         {{"1e12", "nan"}, 10, 10, 1, 0, nullptr, nullptr, 0, 0, 0},
+        // sizes are held to 16384, where every size is exact as a float
+        {{"16384", "16385"}, 16384, 16384, 1, 0, nullptr, nullptr, 0, 0, 0},
+        {{"2147483520", "16383.9"}, 16384, 16383, 1, 0, nullptr, nullptr, 0, 0, 0},
         {{"inf", "-inf"}, 10, 10, 1, 0, nullptr, nullptr, 0, 0, 0},
         {{"100", "50", "0", "0.5"}, 100, 50, 0, 1, nullptr, nullptr, 0, 0, 0},
         {{"100", "50", "nan", "0"}, 100, 50, 1, 0, nullptr, nullptr, 0, 0, 0},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
         {"editmode 1", {1, 2, 1, false}, {1, 2, 1, false}},
         {"editmode 0.9", {0, 0, 0, false}, {1, 0, 0, false}},
         {"editmode -1", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"editmode 2", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"obj 0", {1, 2, 1, true}, {1, 2, 1, true}},  // from 2 to 1: drawn again
+        // the canvas keeps the lowest bit of the mode: 2 leaves editing
+        {"editmode 2", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"obj 0", {1, 2, 1, true}, {1, 2, 1, true}},
         {"obj 0", {1, 2, 1, false}, {1, 2, 1, false}},
         {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
         // other editor messages change nothing
@@ -119,4 +121,63 @@ TEST(EditMode, ProxyOutlivesItsPlotterDuringADelivery)
     gui.sync();
     EXPECT_TRUE(gui.items(w, b + "_in").empty());
     EXPECT_TRUE(gui.items(w, b + "_outline").empty());
+}
+
+namespace {
+
+// The canvas's own edit mode, as the host last reported it to the GUI.
+int reported_edit_mode(const std::string& raw, const std::string& w)
+{
+    std::string key = "pdtk_canvas_editmode " + w + " ";
+    std::size_t p = raw.rfind(key);
+    return p == std::string::npos ? -1 : std::atoi(raw.c_str() + p + key.size());
+}
+
+}  // namespace
+
+// The host switches a canvas into edit mode by itself on paste, undo, redo
+// and boxes placed by hand, with no "editmode" the plotter would hear: after
+// each of them the nubs and edit outline show exactly as the canvas is
+// edited. Every step starts in run mode; "prepare" runs in edit mode first.
+TEST(EditMode, FollowsEditModeTheHostEntersItself)
+{
+    struct Step {
+        std::string prepare, action;
+        int editing;  // what the canvas ends in; -1: as the host release has it
+    };
+    const std::string select_r = "mouse 305 15 1 0;mouseup 305 15 1 0;";
+    const std::vector<Step> steps = {
+        {select_r + "copy;", "paste", 1},
+        {select_r + "duplicate;", "undo", 1},
+        {"", "redo", 1},
+        {"", "listbox 0", 1},
+        {"", "graph", -1},  // placed by hand from 0.54 on
+        {"", "obj 10 300 f", 0},
+        {"", "editmode 1", 1},
+    };
+    PdGui gui;
+    std::string w = gui.open_patch("host");
+    gui.obj("host", 300, 10, "r ctl");
+    std::string id = add_plotter(gui, "host", w, 20, 30, "100 50 0 0");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.action);
+        std::string prepare;
+        for (std::size_t a = 0, b; a < s.prepare.size(); a = b + 1) {
+            b = s.prepare.find(';', a);
+            prepare += w + " " + s.prepare.substr(a, b - a) + ";";
+        }
+        gui.send(w + " editmode 1;" + prepare + w + " editmode 0;");
+        gui.sync();
+        ASSERT_TRUE(gui.items(w, id + "_in").empty());
+        gui.send(w + " " + s.action + ";");
+        gui.sync();
+        int editing = reported_edit_mode(gui.raw(), w);
+        if (s.editing >= 0) EXPECT_EQ(editing, s.editing);
+        EXPECT_EQ(gui.items(w, id + "_in").size(), editing == 1 ? 2u : 0u);
+        EXPECT_EQ(gui.items(w, id + "_out").size(), editing == 1 ? 1u : 0u);
+        EXPECT_EQ(gui.items(w, id + "_outline").size(), editing == 1 ? 1u : 0u);
+        // placed boxes hang on the pointer: put them down
+        gui.send(w + " mouse 500 400 1 0;" + w + " mouseup 500 400 1 0;");
+        gui.sync();
+    }
 }

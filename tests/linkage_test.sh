@@ -1,9 +1,10 @@
 #!/bin/sh
-# The plug-in must load into any Pd without bringing a C++ runtime, and show
-# only its entry point and the few symbols it shares.  Every build given (the
-# plain one, the one for 64-bit floats) must, and all must show the same.
+# The plug-in must load into any Pd without bringing a C++ runtime, and
+# export its entry point and nothing else: the host loads externals into one
+# global namespace.  Every build given (the plain one, the one for 64-bit
+# floats) must.
 set -eu
-allowed=" setup_quarn0x2eplotter colours qplot_widgetbehavior qplot_setpoints qplot_setlabels qplot_setpoint qplot_pointsize qplot_pointcolor qplot_pointsizescale qplot_highlight qplot_xrange qplot_yrange qplot_range qplot_properties "
+allowed=" setup_quarn0x2eplotter "
 first=""
 first_exported=""
 for lib in "$@"; do

@@ -46,7 +46,7 @@ protected:
 
     void to_plotter(const std::string& msg) { gui.send("#" + id + " " + msg + ";"); }
 
-    bool hears(const std::string& name) { return bound_to(gui, name) == "quarn.plotter"; }
+    bool hears(const std::string& name) { return bound_to(gui, name) == "quarn.plotter receive"; }
 
     std::string zero()
     {

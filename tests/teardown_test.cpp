@@ -18,7 +18,7 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
     std::string id = add_plotter(gui, "free", w, 10, 100, "60 60 -receive gone");
     std::string canvas_alone = "guiconnect";  // what the open window binds
     EXPECT_EQ(bound_to(gui, "#" + id), "quarn.plotter");
-    EXPECT_EQ(bound_to(gui, "gone"), "quarn.plotter");
+    EXPECT_EQ(bound_to(gui, "gone"), "quarn.plotter receive");
     EXPECT_EQ(bound_to(gui, w), "bindlist");
     gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
     gui.eval("set " + id + "_highlighted {a}");
@@ -50,7 +50,7 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
 }
 
 // Editor messages to a closed subpatch draw nothing; opened again, the
-// plotter shows its points and the edit mode it heard.
+// plotter shows its points, and nubs as the canvas is edited.
 TEST(Teardown, ClosedSubpatchDrawsNothing)
 {
     PdGui gui;
@@ -71,5 +71,10 @@ TEST(Teardown, ClosedSubpatchDrawsNothing)
     ASSERT_EQ(again, sub);
     EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
     EXPECT_EQ(gui.items(sub, id + "_points").size(), 1u);
+    // with its window closed nothing handed the canvas those messages, so
+    // it is not being edited, and the plotter shows no nubs
+    EXPECT_TRUE(gui.items(sub, id + "_in").empty());
+    gui.send(sub + " editmode 1;");
+    gui.sync();
     EXPECT_EQ(gui.items(sub, id + "_in").size(), 2u);
 }

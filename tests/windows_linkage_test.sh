@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows plug-in must load into the host with nothing beside it but the
-# host's pd.dll and the C runtime, and offer the entry point (and, given the
-# Linux plug-in, exactly the symbols that one shares).
+# host's pd.dll and the C runtime, and export the entry point alone (as,
+# given the Linux plug-in, that one does).
 #   windows_linkage_test.sh quarn.plotter.dll [quarn.plotter.pd_linux]
 set -eu
 dll=$1
@@ -25,10 +25,11 @@ case " $imports" in
 esac
 exported=$(printf '%s\n' "$table" |
   sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
-case " $exported" in
-  *" setup_quarn0x2eplotter "*) ;;
-  *) echo "entry point not exported"; exit 1 ;;
-esac
+if [ "$exported" != "setup_quarn0x2eplotter " ]; then
+  echo "exported: $exported"
+  echo "the entry point alone should be"
+  exit 1
+fi
 if [ -n "$linux" ]; then
   shared=$(nm -D --defined-only "$linux" | awk '{print $3}' | sort | tr '\n' ' ')
   if [ "$exported" != "$shared" ]; then

@@ -32,11 +32,11 @@ int colour_number(long n)
 }
 
 // A size creation argument or dialog value: 10 for anything below 10 or
-// not a finite int.
+// not a finite int, at most 16384.
 int arg_size(double f)
 {
     if (!(f >= 10 && f < 2147483648.0)) return 10;
-    return (int)f;
+    return f > 16384 ? 16384 : (int)f;
 }
 
 std::string fmt_g(double v)
@@ -55,11 +55,6 @@ Rect normal(double x1, double y1, double x2, double y2)
     r.y2 = std::fmax(y1, y2);
     return r;
 }
-
-const char* const editing_selectors[] = {
-    "obj", "msg", "floatatom", "symbolatom", "text", "bng", "toggle", "numbox",
-    "vslider", "hslider", "vradio", "hradio", "vumeter", "mycnv", "selectall",
-};
 
 }  // namespace
 
@@ -212,7 +207,7 @@ void Model::vis()
 {
     drawplot();
     view.release_bound = true;
-    if (p.edit && !p.outline) outline_rect("black");
+    if (canvas_edit && !p.outline) outline_rect("black");
     draw_io_let();
 }
 
@@ -265,7 +260,7 @@ void Model::draw_io_let()
     int z = p.zoom, l = left(), t = top();
     int r = l + p.width * z, b = t + p.height * z;
     view.in.clear();
-    if (p.edit && p.rcv.empty()) {
+    if (canvas_edit && p.rcv.empty()) {
         Item a, c;
         a.present = c.present = true;
         a.r = normal(l, t, l + 7 * z, t + 3 * z);
@@ -277,7 +272,7 @@ void Model::draw_io_let()
         view.in = {a, c};
     }
     view.out.present = false;
-    if (p.edit && p.snd.empty()) {
+    if (canvas_edit && p.snd.empty()) {
         view.out.present = true;
         view.out.r = normal(l, b, l + 7 * z, b - 3 * z);
         view.out.colour = "black";
@@ -301,7 +296,7 @@ void Model::draw_outline()
 {
     if (p.outline)
         outline_rect(p.selected ? "blue" : "black");
-    else if (!p.edit)
+    else if (!canvas_edit)
         delete_outline();
 }
 
@@ -311,7 +306,7 @@ void Model::select(int state)
     if (!visible()) return;
     if (state)
         outline_rect("blue");
-    else if (p.edit || p.outline)
+    else if (canvas_edit || p.outline)
         outline_rect("black");
     else
         delete_outline();
@@ -523,7 +518,7 @@ void Model::send(const std::string& s)
     if (n == p.snd) return;
     p.snd = n;
     p.snd_raw = s;
-    if (!p.edit || !visible()) return;
+    if (!canvas_edit || !visible()) return;
     if (p.snd.empty())
         draw_io_let();
     else
@@ -537,7 +532,7 @@ void Model::receive(const std::string& s)
     if (n == p.rcv) return;
     p.rcv = n;
     p.rcv_raw = s;
-    if (!p.edit || !visible()) return;
+    if (!canvas_edit || !visible()) return;
     if (!n.empty())
         view.in.clear();
     else
@@ -569,7 +564,7 @@ void Model::ok(const std::vector<Atom>& args)
     if (visible()) {
         erase();
         redraw();
-        if (p.selected || p.outline || p.edit) outline_rect(p.selected ? "blue" : "black");
+        if (p.selected || p.outline || canvas_edit) outline_rect(p.selected ? "blue" : "black");
     }
 }
 
@@ -582,7 +577,7 @@ void Model::size_callback(double w, double h)
     post("----callback");
     drawplot();
     post("----called-back");
-    if (p.edit || p.outline) outline_msg(1);
+    if (canvas_edit || p.outline) outline_msg(1);
 }
 
 void Model::output()
@@ -601,7 +596,7 @@ void Model::output()
 void Model::enter_editing()
 {
     if (!visible()) return;
-    if (!p.outline) outline_rect("black");
+    if (!p.outline) outline_rect(p.selected ? "blue" : "black");
     draw_io_let();
 }
 
@@ -613,28 +608,16 @@ void Model::leave_editing()
     view.out.present = false;
 }
 
-void Model::proxy(const std::string& sel, const std::vector<Atom>& args)
+// Every message to the canvas name makes the proxy bring the nubs and the
+// edit outline to the canvas's own edit mode, once the canvas has had it.
+void Model::follow_edit()
 {
-    if (!exists) return;
-    if (sel == "editmode") {
-        if (args.empty() || !args[0].is_float()) return;
-        int v = trunc_int(args[0].value());
-        if (v == p.edit) return;
-        p.edit = v;
-        if (v)
-            enter_editing();
-        else
-            leave_editing();
-        return;
-    }
-    for (int i = 0; i < 15; i++) {
-        if (sel != editing_selectors[i]) continue;
-        if (i < 5 && args.size() >= 2) return;
-        if (p.edit == 1) return;
-        p.edit = 1;
+    if (!exists || p.edit == canvas_edit) return;
+    p.edit = canvas_edit;
+    if (p.edit)
         enter_editing();
-        return;
-    }
+    else
+        leave_editing();
 }
 
 static unsigned host_unsigned(double f)
@@ -679,13 +662,8 @@ void Model::canvas_name_message(const std::string& sel, const std::vector<Atom>&
             patch_message("zoom", args);
         }
     };
-    if (proxy_first) {
-        proxy(sel, args);
-        canvas();
-    } else {
-        canvas();
-        proxy(sel, args);
-    }
+    canvas();
+    follow_edit();
 }
 
 void Model::patch_message(const std::string& sel, const std::vector<Atom>& args)
@@ -714,6 +692,10 @@ void Model::patch_message(const std::string& sel, const std::vector<Atom>& args)
 
 void Model::mouse_down(int x, int y)
 {
+    struct Follow {
+        Model* m;
+        ~Follow() { m->follow_edit(); }
+    } follow{this};
     if (!window_open) return;
     if (canvas_edit) {
         if (hit(x, y)) {
@@ -740,6 +722,10 @@ void Model::mouse_down(int x, int y)
 
 void Model::mouse_motion(int x, int y)
 {
+    struct Follow {
+        Model* m;
+        ~Follow() { m->follow_edit(); }
+    } follow{this};
     if (!window_open || canvas_edit) return;
     auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
     if (grabbing) {
@@ -758,10 +744,18 @@ void Model::mouse_motion(int x, int y)
     p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
 }
 
-void Model::mouse_up(int, int) { grabbing = false; }
+void Model::mouse_up(int, int)
+{
+    grabbing = false;
+    follow_edit();
+}
 
 void Model::key_arrow(const std::string& key, int shift)
 {
+    struct Follow {
+        Model* m;
+        ~Follow() { m->follow_edit(); }
+    } follow{this};
     if (!window_open || !canvas_edit || !p.selected) return;
     int d = shift ? 10 : 1, dx = 0, dy = 0;
     if (key == "Up") dy = -d;
@@ -788,6 +782,10 @@ void Model::key_arrow(const std::string& key, int shift)
 
 void Model::click_empty()
 {
+    struct Follow {
+        Model* m;
+        ~Follow() { m->follow_edit(); }
+    } follow{this};
     if (!window_open) return;
     if (canvas_edit) {
         if (p.selected) select(0);
@@ -833,7 +831,6 @@ void Model::create(const std::vector<Atom>& args, int x, int y)
     p.edit = canvas_edit;
     p.zoom = canvas_zoom;
     exists = true;
-    proxy_first = true;
     view.clear();
     if (window_open) vis();
 }
@@ -853,7 +850,6 @@ void Model::open_window()
 {
     if (window_open) return;
     window_open = true;
-    proxy_first = false;
     vis();
 }
 

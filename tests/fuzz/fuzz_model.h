@@ -77,7 +77,6 @@ public:
     bool window_open = true;
     int canvas_edit = 0;     // the host's edit flag (one bit)
     int canvas_zoom = 1;
-    bool proxy_first = true; // the proxy hears the canvas name before the editor
     bool others_selected = false;
     bool grabbing = false;
     int grab_x = 0, grab_y = 0;
@@ -147,7 +146,7 @@ private:
     void size_callback(double w, double h);
     void leave_editing();
     void enter_editing();
-    void proxy(const std::string& sel, const std::vector<Atom>& args);
+    void follow_edit();
     void canvas_editmode(double f);
     void canvas_selectall();
     std::string realize(const std::string& s) const;

@@ -515,6 +515,10 @@ void Session::run(const Step& s)
     case Op::Hover: hover(s); break;
     case Op::Editor: editor(s.sel, s.args); break;
     case Op::PatchMsg: {
+        // The plotter brings its nubs to the canvas's edit mode a tick
+        // after each message to the canvas name, as the model does at once;
+        // a change the proxy does not hear must come after that tick.
+        gui_->sync();
         std::string fudi = "pd-fz.pd " + s.sel;
         for (const Atom& a : s.args) fudi += " " + a.text;
         send(fudi + ";");
@@ -810,7 +814,7 @@ std::string Session::compare_bindings()
     std::string r = m_.p.rcv;
     if (!r.empty() && fudi_able(r)) {
         std::string b = probe(r);
-        if (b != "quarn.plotter") return "the receive name " + shown(r) + " reaches " + b;
+        if (b != "quarn.plotter receive") return "the receive name " + shown(r) + " reaches " + b;
     }
     if (!last_rcv_.empty() && last_rcv_ != r && fudi_able(last_rcv_)) {
         std::string b = probe(last_rcv_);
