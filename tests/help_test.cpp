@@ -76,7 +76,7 @@ std::vector<std::string> subpatches(const std::string& patch)
 // canvas items it is made of (text, box outline, nubs, label, rectangles,
 // plot), each with its bounding box.
 struct Drawn {
-    std::string name;  // its first line of text, or its tag
+    std::string name;  // the start of its text, or its tag
     std::vector<std::array<double, 4>> boxes;
     std::vector<std::string> items;
 };
@@ -129,8 +129,10 @@ std::vector<Drawn> drawn_objects(PdGui& gui, const std::string& w, std::vector<s
         }
         Drawn& d = out[at->second];
         if (type == "text" && d.name == key) {
-            std::string first = text.substr(0, text.find('\n'));
-            d.name = "\"" + (first.size() > 48 ? first.substr(0, 48) + "..." : first) + "\"";
+            std::string words = text;
+            for (char& ch : words)
+                if (ch == '\n') ch = ' ';
+            d.name = "\"" + (words.size() > 48 ? words.substr(0, 48) + "..." : words) + "\"";
         } else if (d.name == key && key.size() > 1 && key.back() == '_') {
             d.name = "[quarn.plotter] " + key;
         }
