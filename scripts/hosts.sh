@@ -1,6 +1,15 @@
-# Sourced by test.sh (after deps.sh, with $top set): the Pd hosts the suite
-# runs against besides Debian's packaged one, built from the release's source
-# archive in the shared folder beside the project (read-only in CI).
+#!/bin/bash
+# The Pd hosts the suite runs against besides Debian's packaged one, built
+# from the release's source archive in the shared folder beside the project
+# (read-only in CI). Sourced by test.sh (after deps.sh, with $top set); run
+# as a command, it builds both hosts the suite uses into build-hosts/.
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  top=$(cd "$(dirname "$0")/.." && pwd)
+  . "$top/scripts/deps.sh"
+  qplot_need $qplot_host_packages
+fi
 
 qplot_host_release=0.56-5
 qplot_host_archive="$top/../shared/hosts/pure-data-$qplot_host_release.tar.xz"
@@ -39,3 +48,8 @@ qplot_build_host() {
     return 1
   fi
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release"
+  qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release-double" MORECFLAGS=-DPD_FLOATSIZE=64
+fi

@@ -51,14 +51,32 @@ platform() {
   esac
 }
 
+# Fails unless every file that the README in folder $1 links to (its
+# Markdown links and images outside code) is in that folder too.
+check_links() {
+  local folder=$1 target missing=0
+  for target in $(grep -v '^    ' "$folder/README.md" | sed 's/`[^`]*`//g' |
+      grep -o '](\([^)[:space:]]*\))' | sed 's/^](//; s/)$//; s/#.*//'); do
+    case "$target" in *://* | mailto:* | '') continue ;; esac
+    if [ ! -f "$folder/$target" ]; then
+      echo "$folder/README.md links $target, which the folder lacks" >&2
+      missing=1
+    fi
+  done
+  return $missing
+}
+
 # Packs the installed folder under $1 and checks the archive: one folder,
-# every plug-in in it, unpacking to what was installed, its checksum right.
+# every plug-in in it and the demo, the README's links inside it, unpacking
+# to what was installed, its checksum right.
 pack() {
   local stage=$1 folder="$1/quarn.plotter" platforms="" f name check
   for f in "$folder"/*; do
     case "$f" in *.pd_linux | *.pd_darwin | *.so | *.dll) platforms+="($(platform "$f"))"$'\n' ;; esac
   done
   [ -n "$platforms" ] || { echo "no plug-in in $folder" >&2; return 1; }
+  [ -f "$folder/demo/demo.pd" ] || { echo "no demo in $folder" >&2; return 1; }
+  check_links "$folder"
   name="quarn.plotter[v$version]$(printf '%s' "$platforms" | sort -u | tr -d '\n').dek"
   (cd "$stage" && zip -q -r -X "$out/$name" quarn.plotter)
   (cd "$out" && sha256sum "$name" >"$name.sha256" && sha256sum --quiet -c "$name.sha256")
