@@ -524,3 +524,59 @@ TEST_F(Dialog, OkIsUndoneAndRedone)
         EXPECT_EQ(who_hears(gui, s.unheard), "nothing");
     }
 }
+
+// A size change moves the box's cords to its new edges at once, whichever
+// way it comes: the dialog's OK, an "ok" message, and undo and redo of OK.
+TEST_F(Dialog, SizeChangesMoveTheCords)
+{
+    plotter("100 50 0 0");
+    int below = add(30, 300, "print below"), beside = add(300, 300, "f");
+    connect(0, 0, below, 0);
+    connect(beside, 0, 0, 1);
+    gui.sync();
+    // the cords: the canvas's items tagged "cord"
+    auto cords = [&] {
+        std::vector<std::vector<double>> out;
+        for (const std::string& item : gui.items(w, "cord")) out.push_back(gui.coords(w, item));
+        return out;
+    };
+    struct Step {
+        std::string how;
+        int width, height;
+    };
+    const std::vector<Step> steps = {
+        {"dialog", 180, 90}, {"message", 120, 160}, {"undo", 180, 90},
+        {"redo", 120, 160},  {"dialog", 40, 40},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.how);
+        if (s.how == "dialog") {
+            std::string dlg = open_dialog();
+            ASSERT_FALSE(dlg.empty());
+            std::string wd = std::to_string(s.width), ht = std::to_string(s.height);
+            edit(dlg, {wd.c_str(), ht.c_str()});
+            press(dlg, "ok");
+        } else if (s.how == "message") {
+            gui.send("#" + id + " ok " + std::to_string(s.width) + " " + std::to_string(s.height) +
+                     " 0 0 empty empty;");
+        } else {
+            gui.send(w + " " + s.how + ";");
+        }
+        gui.sync();
+        std::vector<std::vector<double>> c = cords();
+        ASSERT_EQ(c.size(), 2u);
+        double right = 30 + s.width, bottom = 40 + s.height;
+        for (const std::vector<double>& line : c) {
+            ASSERT_GE(line.size(), 4u);
+            if (line[1] < 290) {  // leaves the plotter's outlet, at its bottom left
+                EXPECT_EQ(line[1], bottom);
+                EXPECT_GE(line[0], 30);
+                EXPECT_LT(line[0], 40);
+            } else {  // comes into the right inlet, at its top right
+                EXPECT_EQ(line[line.size() - 1], 40);
+                EXPECT_LE(line[line.size() - 2], right);
+                EXPECT_GT(line[line.size() - 2], right - 10);
+            }
+        }
+    }
+}

@@ -252,3 +252,37 @@ TEST_F(Settings, SavedAsWritten)
     EXPECT_TRUE(hears(z + "-in"));
     EXPECT_EQ(press_reaches(), Names{"p"});
 }
+
+// Plotters that share a receive name, renamed by a message that reaches
+// them through it: every one of them takes the new name, the old name is
+// let go by all, and nothing touches freed memory on the way (the sanitized
+// run checks). A message to the old name later in the same tick reaches
+// none of them.
+TEST(SharedName, RenamedThroughTheNameItself)
+{
+    for (int plotters : {2, 3}) {
+        SCOPED_TRACE(std::to_string(plotters) + " plotters");
+        PdGui gui;
+        std::string w = gui.open_patch("shared");
+        add_probe(gui, "shared", 0);
+        std::vector<std::string> ids;
+        for (int i = 0; i < plotters; i++)
+            ids.push_back(add_plotter(gui, "shared", w, 20 + 120 * i, 100, "100 100 -receive old"));
+        EXPECT_EQ(receivers(gui, "old"), plotters);
+        // renamed through the name, then the old name once more at once
+        gui.send("old receive new;old setpoint a 0.5 0.5;");
+        gui.sync();
+        EXPECT_EQ(bound_to(gui, "old"), "none");
+        EXPECT_EQ(receivers(gui, "new"), plotters);
+        for (const std::string& id : ids) EXPECT_FALSE(gui.var_exists(id + "_pointdict")) << id;
+        gui.send("new setpoint a 0.5 0.5;");
+        gui.sync();
+        for (const std::string& id : ids) EXPECT_EQ(ovals(gui, w, id).size(), 1u) << id;
+        // renamed through the dialog's reply
+        gui.send("new ok 100 100 1 0 empty other;");
+        gui.sync();
+        EXPECT_EQ(bound_to(gui, "new"), "none");
+        EXPECT_EQ(receivers(gui, "other"), plotters);
+        EXPECT_TRUE(gui.check_clean());
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -351,5 +353,63 @@ TEST(Widget, ZoomMethodStoresAUsableFactor)
         ASSERT_EQ(pairs.size(), 1u);
         EXPECT_NEAR(pairs[0].first, 0.5 / z, 1e-6);
         EXPECT_NEAR(pairs[0].second, 1, 1e-6);
+    }
+}
+
+// Sizes as large as any path accepts, at large zooms, drawn, selected,
+// moved and clicked: sizes are held to 16384, and every position, edge and
+// nub is worked out without overflow (the sanitized run checks).
+TEST(Widget, HugeSizesAtHugeZoomsStayExact)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("huge");
+    gui.obj("huge", 300, 10, "r zp");
+    gui.obj("huge", 300, 40, "zoomprobe");
+    gui.connect("huge", 0, 0, 1, 0);
+    gui.obj("huge", 300, 100, "print p");
+    const struct {
+        std::string how;    // creation arguments, or "ok W H" to a box of 100 x 50
+        double zoom;
+        double width, height;  // as stored
+    } cases[] = {
+        {"16384 16384", 1, 16384, 16384},
+        {"16385 2147483647", 2, 16384, 10},  // read as 2^31: beyond int
+        {"2147483520 9", 131072, 16384, 10},
+        {"ok 2147483520 16384", 2147483520, 16384, 16384},
+        {"ok 1e+09 100", 65536, 16384, 100},
+    };
+    int objects = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how + " at zoom " + std::to_string(c.zoom));
+        bool ok = c.how.compare(0, 3, "ok ") == 0;
+        std::string id =
+            add_plotter(gui, "huge", w, 5, 10, (ok ? "100 50" : c.how) + " -receive hz");
+        int plotter = objects++;
+        gui.connect("huge", plotter, 0, 2, 0);
+        if (ok) gui.send("hz " + c.how + " 1 0 empty hz;");
+        char zoom[64];
+        snprintf(zoom, sizeof zoom, "%.0f", c.zoom);
+        gui.send(std::string("zp #") + id + " " + zoom + ";hz range 0 1;");
+        gui.sync();
+        double z = c.zoom;
+        EXPECT_EQ(rects(gui, w, id + "_frame"),
+                  std::vector<Rect>{Rect({5, 10, 5 + c.width * z, 10 + c.height * z})});
+        std::size_t from = gui.stderr_text().size();
+        click(gui, w, 5 + 50, 10 + 20);
+        auto pairs = printed_pairs(gui.stderr_text().substr(from), "p");
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_NEAR(pairs[0].first, std::floor(50 / z) / c.width, 1e-6);
+        EXPECT_NEAR(pairs[0].second, (c.height - std::floor(20 / z)) / c.height, 1e-6);
+        // edited, selected and moved: nubs and outline at the zoomed edges
+        gui.send(w + " editmode 1;" + w + " mouse 6 11 1 0;" + w + " mouseup 6 11 1 0;" + w +
+                 " key 1 Right 0;");
+        gui.sync();
+        EXPECT_EQ(rects(gui, w, id + "_outline"),
+                  std::vector<Rect>{Rect({5 + z, 10, 5 + z + c.width * z, 10 + c.height * z})});
+        EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+        gui.send(w + " cut;" + w + " editmode 0;");
+        gui.sync();
+        objects--;
+        EXPECT_TRUE(gui.check_clean());
     }
 }

@@ -240,13 +240,19 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     std::size_t since = events_.size();
     send(std::string("pd menunew ") + sync_patch + " " + fudi_word(tmpdir_) + ";");
     std::string sync_window;
+    // the first window both created and mapped since: a patch opened at
+    // start-up may be mapped only now
     if (!wait_until(
             [&] {
-                for (std::size_t i = since; i < events_.size(); i++)
-                    if (events_[i].kind == CanvasEvent::Mapped) {
-                        sync_window = events_[i].window;
-                        return true;
-                    }
+                for (std::size_t i = since; i < events_.size(); i++) {
+                    if (events_[i].kind != CanvasEvent::Mapped) continue;
+                    for (std::size_t j = since; j < i; j++)
+                        if (events_[j].kind == CanvasEvent::Created &&
+                            events_[j].window == events_[i].window) {
+                            sync_window = events_[i].window;
+                            return true;
+                        }
+                }
                 return false;
             },
             "the session's own window"))
