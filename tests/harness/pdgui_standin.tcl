@@ -11,7 +11,8 @@
 # are stood in by procedures made from that version's own file: the same
 # names, the same argument lists, the same exports, each only writing down
 # that it was called.  Below the real procedures, Tk's modal dialogs and
-# popup menus answer as if the person cancelled them.
+# popup menus answer as if the person cancelled them.  pd-gui's pdsend
+# writes through ::pdtest::send, which counts every byte sent to pd.
 #
 # Set by the C++ side before this file is sourced:
 #   ::pdtest::guidir   pd-gui's Tcl folder (/usr/lib/puredata/tcl, or a
@@ -396,8 +397,9 @@ proc ::pdtest::evaluate {data} {
 # there cuts its message in two.  Every byte written is counted here, as it
 # goes on the wire (after the channel's encoding and line ends), and a
 # message whose escaped ";" would fall on index 0 gets a blank in front,
-# which moves it one byte on.  The count stays exact as long as pd never
-# drops a read (a message longer than the ring).
+# which moves it one byte on.  The count stays exact as long as pd drops
+# nothing: it throws away what it holds and starts again at index 0 only
+# when one unfinished message fills the ring.
 
 namespace eval ::pdtest {
     variable ring 4096
