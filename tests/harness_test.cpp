@@ -106,3 +106,101 @@ TEST(Harness, RunsTheGivenHostWithItsOwnGui)
     EXPECT_NE(gui.eval("lsearch -exact $::pdtest::packages {pdwindow standin}"), "-1");
     std::cout << "host " << version << ", " << floatsize << "-bit floats, GUI " << dir << "\n";
 }
+
+namespace {
+
+// Sends message with byte `at` of it landing `shift` bytes after a multiple
+// of 4096 in the connection's byte count: blanks in front, and an empty
+// message first when those would be too many for one piece.
+void send_at_seam(PdGui& gui, const std::string& message, std::size_t at, int shift)
+{
+    const long ring = 4096;
+    for (int tries = 0; tries < 4; tries++) {
+        gui.sync();  // nothing left unacknowledged: send() adds no round trip
+        long lands = static_cast<long>((gui.bytes_sent() + at) % ring);
+        std::size_t blanks = static_cast<std::size_t>((2 * ring + shift - lands) % ring);
+        if (blanks + message.size() < 2500) {
+            gui.send(std::string(blanks, ' ') + message);
+            return;
+        }
+        gui.send(std::string(blanks - 1000, ' ') + ";");
+    }
+    ADD_FAILURE() << "could not put the message on the seam";
+}
+
+}  // namespace
+
+// pd reads the GUI's connection into a 4096-byte ring and takes a ';' on
+// the ring's index 0 as a message's end even when a '\' escapes it.  Each
+// message is put with its escaped ';' exactly there (or a byte before or
+// after), by the count of everything sent before it: the handshake, the
+// windows, round trips, pd-gui's own messages, the cases before, blanks,
+// line ends and characters of two bytes.  Only on the seam and without the
+// guard is it cut, as the host cuts it; with the guard it arrives whole.
+TEST(Harness, EscapedSemicolonOnTheRingSeamArrivesWhole)
+{
+    PdGui gui;
+    gui.open_patch("seam");
+    gui.obj("seam", 10, 10, "r seam");
+    gui.obj("seam", 10, 40, "print got");
+    gui.connect("seam", 0, 0, 1, 0);
+    struct Case {
+        std::string head;  // the symbol up to its escaped ';', then "b"
+        int shift;         // where that ';' lands, from the seam
+        bool guard;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9t\xc3\xa9", 0, false, false},  // "été": bytes, not characters
+        {"r", 0, false, false},
+        {"r", -1, false, true},
+        {"r", 1, false, true},
+        {"r", 0, true, true},
+        {"\xc3\xa9t\xc3\xa9", 0, true, true},
+        {"r", -1, true, true},
+        {"r", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head + " shift " + std::to_string(c.shift) +
+                     (c.guard ? " guarded" : " unguarded"));
+        gui.set_seam_guard(c.guard);
+        std::string message = "seam symbol " + c.head + "\\;b;";
+        std::size_t from = gui.stderr_text().size();
+        send_at_seam(gui, message, message.size() - 3, c.shift);
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        if (c.whole) {
+            EXPECT_EQ(out, "got: symbol " + c.head + "\\;b\n");
+        } else {
+            EXPECT_NE(out.find("got: symbol " + c.head + "\\;\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("b: no such object"), std::string::npos) << out;
+        }
+    }
+    gui.set_seam_guard(true);
+}
+
+// A large batch of messages full of escaped ';', of many lengths, crosses
+// the seam many times, in pieces and with round trips between them: every
+// message arrives whole.
+TEST(Harness, BatchesOfEscapedSemicolonsArriveWhole)
+{
+    PdGui gui;
+    gui.open_patch("seams");
+    gui.obj("seams", 10, 10, "r seams");
+    gui.obj("seams", 10, 40, "print got");
+    gui.connect("seams", 0, 0, 1, 0);
+    gui.sync();
+    std::string batch, want;
+    for (int i = 0; i < 2000; i++) {
+        std::string word = std::to_string(i);
+        for (int k = 0; k <= i % 23; k++) word += "\\;";
+        batch += "seams symbol " + word + ";";
+        want += "got: symbol " + word + "\n";
+    }
+    std::size_t from = gui.stderr_text().size(), before = gui.bytes_sent();
+    gui.send(batch);
+    gui.sync();
+    EXPECT_GT(gui.bytes_sent() - before, 16 * 4096u);
+    std::string out = gui.stderr_text().substr(from);
+    EXPECT_TRUE(out == want) << out.substr(0, 4000);
+}

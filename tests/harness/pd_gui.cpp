@@ -430,6 +430,18 @@ void PdGui::send(const std::string& fudi)
     }
 }
 
+std::size_t PdGui::bytes_sent()
+{
+    if (!interp_) return 0;
+    const char* n = Tcl_GetVar(interp_, "::pdtest::written", TCL_GLOBAL_ONLY);
+    return n ? std::strtoull(n, nullptr, 10) : 0;
+}
+
+void PdGui::set_seam_guard(bool on)
+{
+    if (interp_) Tcl_SetVar(interp_, "::pdtest::seam_guard", on ? "1" : "0", TCL_GLOBAL_ONLY);
+}
+
 bool PdGui::round_trip(bool* quiet)
 {
     if (sync_window_.empty() || broken_ || lost_) return false;

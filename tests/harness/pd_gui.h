@@ -59,7 +59,18 @@ public:
     // --- talking to pd ---------------------------------------------------
     // FUDI text, one or more messages each ending with ';'.  Large batches
     // go out in pieces of whole messages, each taken by pd before the next.
+    // No message is cut by pd's input ring (see bytes_sent()).
     void send(const std::string& fudi);
+    // Bytes written to pd on this connection so far, as they went on the
+    // wire: the handshake, the session's window, round trips and every
+    // message of pd-gui's own Tcl included.  pd reads the connection into a
+    // 4096-byte ring, byte N at index N % 4096, and takes a ';' on index 0
+    // as a message's end even after a '\': every message whose escaped ';'
+    // would land there goes out with a blank in front.
+    std::size_t bytes_sent();
+    // Lets escaped ';' land on the ring's index 0 (false) or not (true, the
+    // default); only for testing the harness itself.
+    void set_seam_guard(bool on);
     // Round trips until everything pd sent because of earlier messages,
     // including its deferred GUI updates, has been evaluated, and pd's
     // output up to then is in stderr_text().

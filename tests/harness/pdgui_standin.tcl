@@ -11,7 +11,8 @@
 # are stood in by procedures made from that version's own file: the same
 # names, the same argument lists, the same exports, each only writing down
 # that it was called.  Below the real procedures, Tk's modal dialogs and
-# popup menus answer as if the person cancelled them.
+# popup menus answer as if the person cancelled them.  pd-gui's pdsend
+# writes through ::pdtest::send, which counts every byte sent to pd.
 #
 # Set by the C++ side before this file is sourced:
 #   ::pdtest::guidir   pd-gui's Tcl folder (/usr/lib/puredata/tcl, or a
@@ -383,9 +384,127 @@ proc ::pdtest::evaluate {data} {
     }
 }
 
+# ---------------------------------------------------------------------------
+# everything written to pd: the C++ side's messages and round trips, and
+# every pdsend of pd-gui's own Tcl (the "pd init" answer, pings, map, the
+# bindings, the dialogs)
+#
+# pd reads this connection into a ring of 4096 bytes (INBUFSIZE in
+# s_inter.c): byte N of the connection goes to index N mod 4096, since a
+# read never runs past the ring's end and the next read goes on at index 0.
+# It ends a message at every ";" whose preceding byte is not "\", except on
+# index 0, where it does not look at the preceding byte: an escaped ";"
+# there cuts its message in two.  Every byte written is counted here, as it
+# goes on the wire (after the channel's encoding and line ends), and a
+# message whose escaped ";" would fall on index 0 gets a blank in front,
+# which moves it one byte on.  The count stays exact as long as pd drops
+# nothing: it throws away what it holds and starts again at index 0 only
+# when one unfinished message fills the ring.
+
+namespace eval ::pdtest {
+    variable ring 4096
+    # bytes written to pd on this connection, and the last of them
+    variable written 0
+    variable last_byte ""
+    # 0 lets escaped ";" fall on the seam (only for the harness's own test)
+    variable seam_guard 1
+    # the start of a message whose end has not been written yet: it is held
+    # back until then, so that a blank can still go in front of it
+    variable held ""
+}
+
 proc ::pdtest::send {text} {
     variable sock
+    variable held
+    variable seam_guard
+    variable written
+    variable last_byte
     if {$sock eq ""} {error "not connected to 'pd' process"}
+    set text $held$text
+    set held ""
+    if {$seam_guard} {
+        lassign [split_messages $text $last_byte] messages tail
+        if {[string trim $tail] ne ""} {
+            set held $tail
+        } else {
+            lappend messages $tail
+        }
+        set text [keep_off_seam $messages]
+    }
+    if {$text eq ""} return
     puts -nonewline $sock $text
     flush $sock
+    set bytes [wire_bytes $text]
+    incr written [string length $bytes]
+    set last_byte [string index $bytes end]
+}
+
+# pd-gui's own, writing through ::pdtest::send; its importers keep reaching
+# it under the same name
+proc ::pd_connect::pdsend {message} {
+    if {[catch {::pdtest::send "$message;\n"} errorname]} {
+        puts stderr "pdsend errorname: >>$errorname<<"
+        error "not connected to 'pd' process"
+    }
+}
+
+# text as the socket puts it on the wire
+proc ::pdtest::wire_bytes {text} {
+    variable sock
+    switch -- [lindex [fconfigure $sock -translation] end] {
+        crlf {set text [string map {\n \r\n} $text]}
+        cr {set text [string map {\n \r} $text]}
+    }
+    return [encoding convertto [fconfigure $sock -encoding] $text]
+}
+
+# {messages tail}: the messages in text (which follows the byte before on
+# the connection), each up to and with the ";" that pd takes as its end, and
+# what follows the last of them
+proc ::pdtest::split_messages {text before} {
+    set messages {}
+    set from 0
+    for {set i [string first ";" $text]} {$i >= 0} {set i [string first ";" $text $i+1]} {
+        set prev [expr {$i > 0 ? [string index $text $i-1] : $before}]
+        if {$prev ne "\\"} {
+            lappend messages [string range $text $from $i]
+            set from [expr {$i + 1}]
+        }
+    }
+    return [list $messages [string range $text $from end]]
+}
+
+# The messages joined, those whose escaped ";" would land on the ring's
+# index 0 with a blank in front.  A message starts after the ";" that ends
+# the one before (or at the connection's start), where pd skips blanks.  One
+# blank is enough for a message shorter than the ring; longer ones pd drops
+# anyway.
+proc ::pdtest::keep_off_seam {messages} {
+    variable ring
+    variable written
+    variable last_byte
+    set text [join $messages ""]
+    set at $written
+    set end [expr {$at + [string length [wire_bytes $text]]}]
+    set seam [expr {($at + $ring - 1) / $ring * $ring}]
+    if {$seam >= $end} {return $text}
+    set out ""
+    set before $last_byte
+    foreach m $messages {
+        set bytes [wire_bytes $m]
+        set n [string length $bytes]
+        while {$seam < $at} {incr seam $ring}
+        if {$seam < $at + $n} {
+            set k [expr {$seam - $at}]
+            set prev [expr {$k > 0 ? [string index $bytes $k-1] : $before}]
+            if {[string index $bytes $k] eq ";" && $prev eq "\\"} {
+                set m " $m"
+                incr n
+            }
+        }
+        append out $m
+        incr at $n
+        if {$n > 0} {set before [string index $bytes end]}
+    }
+    return $out
 }
