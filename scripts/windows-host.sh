@@ -9,7 +9,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
-qplot_need $qplot_build_packages $qplot_test_packages $qplot_package_packages
+qplot_need $qplot_build_packages $qplot_test_packages $qplot_host_packages $qplot_package_packages
 if ! (qplot_need $qplot_wine_packages); then
   echo "Windows host run skipped: wine ($qplot_wine_packages) cannot be installed here"
   exit 0

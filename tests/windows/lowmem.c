@@ -1,9 +1,10 @@
 /* A test-only library for the Windows host, loaded with "-lib lowmem" before
- * any patch: it uses up the address space below 4 GiB, so that the canvases
- * and objects made afterwards live above it, as they may on 64-bit Windows.
- * There long is 32 bits, and the host names windows after addresses printed
- * with %lx: only their low half. Its object [lowmem] prints, on bang, the
- * whole addresses of its canvas and of every object on it:
+ * any patch: at load it reserves the address space below 4 GiB, and on the
+ * message "lowmem drain" it takes what the C heap still has free there, so
+ * that the canvas or object made next lives above 4 GiB, as it may on 64-bit
+ * Windows. There long is 32 bits, and the host names windows after addresses
+ * printed with %lx: only their low half. Its object [lowmem] prints, on
+ * bang, the whole addresses of its canvas and of every object on it:
  *   lowmem canvas 0x...
  *   lowmem CLASS 0x...
  * and, at load, how much address space it reserved. */
