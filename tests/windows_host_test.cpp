@@ -201,14 +201,16 @@ void everyday_use(bool above_4gib)
     EXPECT_NEAR(drawn[1].cy, 70, 1.5);
     EXPECT_EQ(frame(gui, w, id), (std::vector<double>{10, 20, 210, 120}));
 
-    // a press on point a gives its place
+    // a press on point a gives its place, a drag on to b gives b's
     std::size_t from = gui.stderr_text().size();
-    gui.send(w + " mouse 60 45 1 0;" + w + " mouseup 60 45 1 0;");
+    gui.send(w + " mouse 60 45 1 0;" + w + " motion 110 70 0;" + w + " mouseup 110 70 1 0;");
     gui.sync();
     auto pairs = printed_pairs(gui.stderr_text().substr(from), "p");
-    ASSERT_EQ(pairs.size(), 1u) << gui.stderr_text().substr(from);
+    ASSERT_EQ(pairs.size(), 2u) << gui.stderr_text().substr(from);
     EXPECT_NEAR(pairs[0].first, 0.25, 1e-5);
     EXPECT_NEAR(pairs[0].second, 0.75, 1e-5);
+    EXPECT_NEAR(pairs[1].first, 0.5, 1e-5);
+    EXPECT_NEAR(pairs[1].second, 0.5, 1e-5);
 
     // Properties: 150 wide, saved so; undone, 200 again, saved so
     std::string dlg = open_dialog(gui, w, 30, 40);
