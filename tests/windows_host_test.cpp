@@ -2,8 +2,8 @@
 // driven over -guiport like every host test, with pd-gui's own Tcl in a real
 // Tk. The plug-in comes from its archive, unzipped into %AppData%\Pd as the
 // README says, and is used as a person would: points loaded from a [text],
-// a press in the plot, the Properties dialog, undo, save, edit mode, the
-// saved patch opened again, quit.
+// a press and a drag in the plot, the Properties dialog, undo, save, edit
+// mode, the saved patch opened again, quit.
 //
 // Once more with the canvas and the plotter above 4 GiB, as they may be on
 // 64-bit Windows, where long is 32 bits: the host names the window ".x%lx"
