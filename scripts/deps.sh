@@ -27,6 +27,8 @@ qplot_package_packages="g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 bin
 # libFuzzer comes with clang and its runtime libraries
 qplot_fuzz_packages="clang libclang-rt-14-dev tcl8.6-dev"
 qplot_memcheck_packages="valgrind"
+# the Windows host run (scripts/windows-host.sh): wine for 64-bit programs
+qplot_wine_packages="wine wine64"
 
 # Runs "$@" with a display: the current one, or an Xvfb of our own.
 qplot_with_display() {

@@ -49,6 +49,44 @@ qplot_build_host() {
   fi
 }
 
+# qplot_build_windows_host DIR: the release unpacked into DIR and built for
+# 64-bit Windows with Debian's MinGW-w64 and the host's own makefile.mingw:
+# DIR/bin/pd.com (the console program) beside DIR/bin/pd.dll, DIR/src/pd.a
+# the import library of pd.dll, DIR/tcl its GUI Tcl. The source archive
+# holds no PortAudio, PortMidi or ASIO: the build takes the dummy audio and
+# MIDI back ends (the tests run with -nosound -nomidi). pd.dll is made
+# before pd.com, which links against its import library (the makefile lets
+# a parallel make race the two). Skipped while DIR/bin/pd.com is there and
+# newer than the archive.
+qplot_build_windows_host() {
+  local dir=$1 mingw=x86_64-w64-mingw32
+  if [ ! -f "$qplot_host_archive" ]; then
+    echo "no host source archive at $qplot_host_archive" >&2
+    return 1
+  fi
+  if [ -f "$dir/bin/pd.com" ] && [ "$dir/bin/pd.com" -nt "$qplot_host_archive" ]; then
+    echo "host $dir: up to date"
+    return 0
+  fi
+  echo "host $dir: building Pd $qplot_host_release for Windows"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  tar -xJf "$qplot_host_archive" -C "$dir" --strip-components=1
+  local vars=(CC=$mingw-gcc-win32 CXX=$mingw-g++-win32 WINDRES=$mingw-windres
+    "STRIP=$mingw-strip --strip-unneeded -R .note -R .comment"
+    "ARCH_CFLAGS=-DPD -DPD_INTERNAL -DWINVER=0x0502 -DUSEAPI_DUMMY -mms-bitfields"
+    PASRC= ASIOSRC= PMSRC= 'OBJC=$(OBJ) s_audio_dummy.o s_midi_dummy.o'
+    # win32 threads: the host's pthread calls come from the static winpthread
+    "LIBS=-lm -lws2_32 -lwinmm -lole32 -Wl,-Bstatic -lpthread -Wl,-Bdynamic -static-libgcc -static-libstdc++")
+  if ! { make -C "$dir/src" -f makefile.mingw -j"$(nproc)" "${vars[@]}" ../bin/pd.dll &&
+         make -C "$dir/src" -f makefile.mingw "${vars[@]}" ../bin/pd.com; } >"$dir/build.log" 2>&1; then
+    tail -n 40 "$dir/build.log" >&2
+    echo "building the Windows host in $dir failed (log: $dir/build.log)" >&2
+    rm -f "$dir/bin/pd.com"
+    return 1
+  fi
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release"
   qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release-double" MORECFLAGS=-DPD_FLOATSIZE=64

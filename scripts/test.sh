@@ -7,8 +7,10 @@
 #   Pd 0.56-5, built from its source       plain and sanitized plug-in
 #   Pd 0.56-5 built with 64-bit floats     the 64-bit plug-in
 # Last, it builds the release plug-ins (Windows too), checks what they link
-# against and packs them (scripts/package.sh). Every run goes on after a
-# failure; the summary comes last, and the script fails if any run failed.
+# against and packs them (scripts/package.sh), and runs the Windows one in
+# Pd 0.56-5 built for Windows, under wine (scripts/windows-host.sh). Every
+# run goes on after a failure; the summary comes last, and the script fails
+# if any run failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -98,6 +100,8 @@ step() {
 }
 
 step "release plug-ins for Linux and Windows, and their archives" bash "$top/scripts/package.sh"
+step "the Windows plug-in in Pd $qplot_host_release for Windows, under wine" \
+  bash "$top/scripts/windows-host.sh"
 # a representative part of the suite (the heavy scale, fault and fuzz runs
 # left out), pd under valgrind's memcheck, Debian's host, plain plug-in
 step "host tests with pd under valgrind's memcheck" bash "$top/scripts/memcheck.sh" \
