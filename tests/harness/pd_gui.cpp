@@ -240,19 +240,29 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     std::size_t since = events_.size();
     send(std::string("pd menunew ") + sync_patch + " " + fudi_word(tmpdir_) + ";");
     std::string sync_window;
-    // the first window both created and mapped since: a patch opened at
-    // start-up may be mapped only now
+    // the window whose title names the session's patch, once mapped: a patch
+    // opened at start-up may be created and mapped around the same time
     if (!wait_until(
             [&] {
-                for (std::size_t i = since; i < events_.size(); i++) {
-                    if (events_[i].kind != CanvasEvent::Mapped) continue;
-                    for (std::size_t j = since; j < i; j++)
-                        if (events_[j].kind == CanvasEvent::Created &&
-                            events_[j].window == events_[i].window) {
-                            sync_window = events_[i].window;
-                            return true;
+                if (sync_window.empty()) {
+                    std::size_t p = raw_.find(sync_patch);
+                    while (p != std::string::npos) {
+                        std::size_t line = raw_.rfind('\n', p);
+                        line = line == std::string::npos ? 0 : line + 1;
+                        const std::string key = "pdtk_canvas_reflecttitle .x";
+                        if (raw_.compare(line, key.size(), key) == 0) {
+                            std::size_t end = raw_.find(' ', line + key.size() - 2);
+                            sync_window = raw_.substr(line + key.size() - 2,
+                                                      end - (line + key.size() - 2));
+                            break;
                         }
+                        p = raw_.find(sync_patch, p + 1);
+                    }
                 }
+                if (sync_window.empty()) return false;
+                for (std::size_t i = since; i < events_.size(); i++)
+                    if (events_[i].kind == CanvasEvent::Mapped && events_[i].window == sync_window)
+                        return true;
                 return false;
             },
             "the session's own window"))
