@@ -20,21 +20,31 @@ namespace {
 
 const std::string help_file() { return PdGui::default_plugin_dir() + "/quarn.plotter-help.pd"; }
 
-// Where the message boxes of a patch file's main window are.
-std::vector<std::pair<int, int>> message_boxes(const std::string& patch)
+// The lines of a patch file's main window that begin with prefix, without
+// it ("#X msg " gives "X Y TEXT...").
+std::vector<std::string> main_window_lines(const std::string& patch, const std::string& prefix)
 {
-    std::vector<std::pair<int, int>> out;
+    std::vector<std::string> out;
     std::istringstream in(patch);
     std::string line;
     int depth = -1;
     while (std::getline(in, line)) {
         if (line.compare(0, 9, "#N canvas") == 0) depth++;
         if (line.compare(0, 10, "#X restore") == 0) depth--;
-        if (depth == 0 && line.compare(0, 7, "#X msg ") == 0) {
-            std::istringstream words(line.substr(7));
-            int x = 0, y = 0;
-            if (words >> x >> y) out.emplace_back(x, y);
-        }
+        if (depth == 0 && line.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(line.substr(prefix.size()));
+    }
+    return out;
+}
+
+// Where the message boxes of a patch file's main window are.
+std::vector<std::pair<int, int>> message_boxes(const std::string& patch)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const std::string& rest : main_window_lines(patch, "#X msg ")) {
+        std::istringstream words(rest);
+        int x = 0, y = 0;
+        if (words >> x >> y) out.emplace_back(x, y);
     }
     return out;
 }
@@ -42,19 +52,12 @@ std::vector<std::pair<int, int>> message_boxes(const std::string& patch)
 // The middle of the first plotter of a patch file's main window.
 std::pair<int, int> plotter_middle(const std::string& patch)
 {
-    std::istringstream in(patch);
-    std::string line;
-    int depth = -1;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 9, "#N canvas") == 0) depth++;
-        if (line.compare(0, 10, "#X restore") == 0) depth--;
-        if (depth == 0 && line.compare(0, 7, "#X obj ") == 0) {
-            std::istringstream words(line.substr(7));
-            int x = 0, y = 0, w = 0, h = 0;
-            std::string cls;
-            if (words >> x >> y >> cls >> w >> h && cls == "quarn.plotter")
-                return {x + w / 2, y + h / 2};
-        }
+    for (const std::string& rest : main_window_lines(patch, "#X obj ")) {
+        std::istringstream words(rest);
+        int x = 0, y = 0, w = 0, h = 0;
+        std::string cls;
+        if (words >> x >> y >> cls >> w >> h && cls == "quarn.plotter")
+            return {x + w / 2, y + h / 2};
     }
     return {-1, -1};
 }
