@@ -44,9 +44,6 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     x->x_xspan = 1;
     x->x_ymin = 0;
     x->x_yspan = 1;
-    x->x_flag_send = args.flag_send;
-    x->x_flag_receive = args.flag_receive;
-    x->x_flagmode = args.flagmode;
     if (args.snd) x->x_snd = args.snd;
     if (args.rcv) x->x_rcv = args.rcv;
     // argument i is atom i + 1 of the object's own text, after the class name

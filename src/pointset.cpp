@@ -44,13 +44,13 @@ static void send_unset_highlight(t_qplot *x)
 static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
                           int (*rows_ok)(int, const t_atom *), int *n, t_atom **v)
 {
-    x->x_textbuf = text_getbufbyname(s);
-    if (!x->x_textbuf) {
+    t_binbuf *b = text_getbufbyname(s);
+    if (!b) {
         pd_error(x, "[quarn.plotter]: %s: no text object named %s", selector, s->s_name);
         return 0;
     }
-    *n = binbuf_getnatom(x->x_textbuf);
-    *v = binbuf_getvec(x->x_textbuf);
+    *n = binbuf_getnatom(b);
+    *v = binbuf_getvec(b);
     if (*n && !rows_ok(*n, *v)) {
         pd_error(x, "[quarn.plotter]: wrong format of text for %s", selector);
         return 0;

@@ -14,6 +14,13 @@
 #define QPLOT_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Lines for the GUI are formatted Tcl sent with sys_vgui, one call per line,
+// and the properties dialog is opened with gfxstub_new. The host's header
+// marks both "avoid this" in favour of pdgui_vmess and pdgui_stub_vnew,
+// which build each line from typed arguments. Those escape every argument
+// their own way and cannot carry the one-command loads and identifier words
+// the point set writes in bounded pieces; sys_vgui and gfxstub_new remain in
+// every release this plug-in supports.
 struct t_edit_proxy;
 struct t_receive_proxy;
 struct t_tclline;
@@ -34,9 +41,6 @@ struct t_qplot {
                                // outline last followed it
     int x_selected;
     int x_outline;
-    int x_flag_send;
-    int x_flag_receive;
-    int x_flagmode;
     int x_latch;
     t_symbol *x_rcv;           // receive name, or &s_
     t_receive_proxy *x_rcv_proxy;  // bound to x_rcv and hands its messages on
@@ -44,7 +48,6 @@ struct t_qplot {
     t_symbol *x_snd;           // send name for output, or &s_
     t_symbol *x_snd_raw;
     t_outlet *x_outlet;
-    t_binbuf *x_textbuf;       // borrowed from the text object last read
     t_float x_pointscale;
     t_float x_xmin;
     t_float x_xspan;           // never 0
