@@ -17,8 +17,8 @@ static void edit_proxy_draw_editing(t_qplot *x)
 static void edit_proxy_leave_editing(t_qplot *x)
 {
     if (!qplot_isvisible(x)) return;
-    unsigned long c = (unsigned long)(t_int)glist_getcanvas(x->x_glist);
-    unsigned long o = (unsigned long)(t_int)x;
+    unsigned long c = qplot_id(glist_getcanvas(x->x_glist));
+    unsigned long o = qplot_id(x);
     if (!x->x_outline) sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);

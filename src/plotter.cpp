@@ -26,10 +26,10 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     // The host names a canvas ".x%lx" of its address read as a t_int (on
     // 64-bit Windows only the low half fits); the proxy must hear that name.
     char name[64];
-    snprintf(name, sizeof(name), ".x%lx", (unsigned long)(t_int)x->x_glist);
+    snprintf(name, sizeof(name), ".x%lx", qplot_id(x->x_glist));
     x->x_proxy = edit_proxy_new(x, gensym(name));
 
-    snprintf(name, sizeof(name), "#%lx", (unsigned long)(t_int)x);
+    snprintf(name, sizeof(name), "#%lx", qplot_id(x));
     x->x_bindname = gensym(name);
     pd_bind(&x->x_obj.ob_pd, x->x_bindname);
 
@@ -63,9 +63,9 @@ static void qplot_free(t_qplot *x)
     qplot_view_free(x);
     if (qplot_have_gui()) {
         sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
-                 (unsigned long)(t_int)x, (unsigned long)(t_int)x);
+                 qplot_id(x), qplot_id(x));
         sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
-                 (unsigned long)(t_int)x, (unsigned long)(t_int)x);
+                 qplot_id(x), qplot_id(x));
     }
     edit_proxy_release(x->x_proxy);
     gfxstub_deleteforkey(x);

@@ -5,14 +5,12 @@
 #include "qplot.h"
 #include "tclline.h"
 
-static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
-
 // Sends one "dict set" line for the point named ident.
 static void send_field(t_qplot *x, const char *ident, const char *key, const char *value)
 {
     t_tclline l;
     tclline_start(&l);
-    tclline_printf(&l, "dict set %lx_pointdict ", id(x));
+    tclline_printf(&l, "dict set %lx_pointdict ", qplot_id(x));
     tclline_word(&l, ident);
     tclline_printf(&l, " %s %s", key, value);
     tclline_end(&l);
@@ -22,7 +20,7 @@ static void send_number(t_qplot *x, const char *ident, const char *key, double v
 {
     t_tclline l;
     tclline_start(&l);
-    tclline_printf(&l, "dict set %lx_pointdict ", id(x));
+    tclline_printf(&l, "dict set %lx_pointdict ", qplot_id(x));
     tclline_word(&l, ident);
     tclline_printf(&l, " %s %f", key, value);
     tclline_end(&l);
@@ -30,12 +28,12 @@ static void send_number(t_qplot *x, const char *ident, const char *key, double v
 
 static void send_unset_points(t_qplot *x)
 {
-    sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n", id(x), id(x));
+    sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n", qplot_id(x), qplot_id(x));
 }
 
 static void send_unset_highlight(t_qplot *x)
 {
-    sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n", id(x), id(x));
+    sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n", qplot_id(x), qplot_id(x));
 }
 
 // Reads the atoms of the text object named s once every row passes
@@ -71,7 +69,7 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
     if (n) {
         t_tclline l;
         tclline_start(&l);
-        tclline_printf(&l, "::qplot::load %lx_pointdict %f {", id(x), x->x_pointscale);
+        tclline_printf(&l, "::qplot::load %lx_pointdict %f {", qplot_id(x), x->x_pointscale);
         for (int i = 0; i < n; i += 4) {
             tclline_word(&l, atom_gensym(&v[i])->s_name);
             tclline_printf(&l, " %f %f ", v[i + 1].a_w.w_float, v[i + 2].a_w.w_float);
@@ -91,7 +89,7 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
     if (n) {
         t_tclline l;
         tclline_start(&l);
-        tclline_printf(&l, "::qplot::labels %lx_pointdict {", id(x));
+        tclline_printf(&l, "::qplot::labels %lx_pointdict {", qplot_id(x));
         for (int i = 0; i < n; i += 3) {
             tclline_word(&l, atom_gensym(&v[i])->s_name);
             tclline_printf(&l, " %s ", colours[qplot_label_index(&v[i + 1])]);
@@ -142,7 +140,7 @@ static void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
 
 static void send_highlight(t_qplot *x, const char *ident)
 {
-    unsigned long o = id(x);
+    unsigned long o = qplot_id(x);
     t_tclline l;
     tclline_start(&l);
     tclline_printf(&l, "if {[info exists %lx_pointdict] && [dict exists $%lx_pointdict ", o, o);
@@ -167,7 +165,7 @@ static void send_highlight(t_qplot *x, const char *ident)
 // done first, since it would otherwise show the sizes divided back.
 static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
-    unsigned long o = id(x);
+    unsigned long o = qplot_id(x);
     int refused = 0;
     for (int i = 0; i < argc; i++)
         if (argv[i].a_type != A_SYMBOL) refused = 1;

@@ -69,6 +69,11 @@ struct t_edit_proxy {
     t_qplot *p_owner;          // null once the owner is freed
 };
 
+// The object id (and a canvas's): the address printed with %lx, read as a
+// t_int as the host reads it for its window names (on 64-bit Windows, where
+// long is 32 bits wide, the low half).
+inline unsigned long qplot_id(const void *p) { return (unsigned long)(t_int)p; }
+
 // The box on a canvas in zoomed pixels. Sizes, the zoom and the host's
 // positions are ints; their products and sums are taken in 64 bits, where
 // no size or zoom the object accepts can overflow.

@@ -2,8 +2,6 @@
 // names, the permanent outline and the latch mode.
 #include "qplot.h"
 
-static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
-
 // "empty" means no name; any other name is expanded against the canvas.
 static t_symbol *qplot_name_in_use(t_qplot *x, t_symbol *s)
 {
@@ -26,7 +24,7 @@ void qplot_send(t_qplot *x, t_symbol *s)
     if (x->x_snd == &s_)
         qplot_draw_io_let(x);
     else
-        sys_vgui(".x%lx.c delete %lx_out\n", id(glist_getcanvas(x->x_glist)), id(x));
+        sys_vgui(".x%lx.c delete %lx_out\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
 }
 
 // The receive name is bound to a small receiver that hands every message on
@@ -97,7 +95,7 @@ void qplot_receive(t_qplot *x, t_symbol *s)
     if (!qplot_editing(x) || !qplot_isvisible(x)) return;
     // a receive name stands in for the inlet nubs
     if (n != &s_)
-        sys_vgui(".x%lx.c delete %lx_in\n", id(glist_getcanvas(x->x_glist)), id(x));
+        sys_vgui(".x%lx.c delete %lx_in\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
     else
         qplot_draw_io_let(x);
 }
@@ -111,8 +109,8 @@ void qplot_outline(t_qplot *x, t_floatarg f)
     if (v == x->x_outline) return;
     x->x_outline = v;
     if (!qplot_isvisible(x)) return;
-    sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", id(glist_getcanvas(x->x_glist)),
-             id(x), v ? "black" : "white");
+    sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", qplot_id(glist_getcanvas(x->x_glist)),
+             qplot_id(x), v ? "black" : "white");
     qplot_draw_outline(x);
 }
 

@@ -4,8 +4,6 @@
 #include "qplot.h"
 #include "tclline.h"
 
-static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
-
 t_qplot_box qplot_box(t_qplot *x, t_glist *glist)
 {
     long long z = x->x_zoom;
@@ -29,7 +27,7 @@ int qplot_isvisible(t_qplot *x)
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
-    unsigned long c = id(canvas), o = id(x);
+    unsigned long c = qplot_id(canvas), o = qplot_id(x);
 
     sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
@@ -51,7 +49,7 @@ void qplot_draw_io_let(t_qplot *x)
     t_qplot_box b = qplot_box(x, x->x_glist);
     long long z = x->x_zoom, left = b.left, top = b.top;
     long long right = left + b.width, bottom = top + b.height;
-    unsigned long c = id(glist_getcanvas(x->x_glist)), o = id(x);
+    unsigned long c = qplot_id(glist_getcanvas(x->x_glist)), o = qplot_id(x);
 
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
     if (qplot_editing(x) && x->x_rcv == &s_) {
@@ -70,7 +68,7 @@ static void qplot_draw(t_qplot *x, t_glist *canvas)
 {
     qplot_drawplot(x, canvas);
     sys_vgui(".x%lx.c bind %lx_frame <ButtonRelease> {pdsend [concat %s _mouserelease \\;]}\n",
-             id(canvas), id(x), x->x_bindname->s_name);
+             qplot_id(canvas), qplot_id(x), x->x_bindname->s_name);
     qplot_draw_io_let(x);
 }
 
@@ -110,8 +108,8 @@ int qplot_update_start(t_qplot *x, t_tclline *l)
     if (x->x_redraw_queued || !qplot_isvisible(x)) return 0;
     t_qplot_box b = qplot_box(x, x->x_glist);
     tclline_start(l);
-    tclline_printf(l, "::qplot::update %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f", id(x),
-                   id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height, x->x_xmin,
+    tclline_printf(l, "::qplot::update %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f", qplot_id(x),
+                   qplot_id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height, x->x_xmin,
                    x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
     return 1;
 }
@@ -138,13 +136,13 @@ void qplot_update_remember_highlight(t_qplot *x)
 {
     if (x->x_redraw_queued || !qplot_isvisible(x)) return;
     sys_vgui("if {[info exists %lx_highlighted]} {lappend %lx_unhighlighted {*}$%lx_highlighted}\n",
-             id(x), id(x), id(x));
+             qplot_id(x), qplot_id(x), qplot_id(x));
 }
 
 // Removes the GUI's record of the object's drawn points.
 static void qplot_forget_drawn(t_qplot *x)
 {
-    unsigned long o = id(x);
+    unsigned long o = qplot_id(x);
     sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
 }
 
@@ -158,7 +156,7 @@ void qplot_view_free(t_qplot *x)
 
 void qplot_erase(t_qplot *x, t_glist *glist)
 {
-    unsigned long c = id(glist_getcanvas(glist)), o = id(x);
+    unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);
     sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
@@ -189,7 +187,7 @@ void qplot_vis(t_gobj *z, t_glist *glist, int vis)
 void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour)
 {
     t_qplot_box b = qplot_box(x, glist);
-    unsigned long c = id(glist_getcanvas(glist)), o = id(x);
+    unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
     sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -tags %lx_outline -outline %s -width %d\n",
              c, b.left, b.top, b.left + b.width, b.top + b.height, o, colour, x->x_zoom);
@@ -203,5 +201,5 @@ void qplot_draw_outline(t_qplot *x)
     if (x->x_outline)
         qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
     else if (!qplot_editing(x))
-        sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(x->x_glist)), id(x));
+        sys_vgui(".x%lx.c delete %lx_outline\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
 }

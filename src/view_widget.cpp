@@ -3,8 +3,6 @@
 #include "numbers.h"
 #include "qplot.h"
 
-static unsigned long id(const void *p) { return (unsigned long)(t_int)p; }
-
 static void qplot_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
 {
     t_qplot *x = (t_qplot *)z;
@@ -22,7 +20,7 @@ static void qplot_displace(t_gobj *z, t_glist *glist, int dx, int dy)
     x->x_obj.te_xpix += dx;
     x->x_obj.te_ypix += dy;
     if (!qplot_isvisible(x)) return;
-    unsigned long c = id(glist_getcanvas(glist)), o = id(x);
+    unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);
     long long mx = (long long)dx * x->x_zoom, my = (long long)dy * x->x_zoom;
     sys_vgui(".x%lx.c move %lx_outline %lld %lld\n", c, o, mx, my);
     sys_vgui(".x%lx.c move %lx_frame %lld %lld\n", c, o, mx, my);
@@ -44,7 +42,7 @@ static void qplot_select(t_gobj *z, t_glist *glist, int state)
     else if (qplot_editing(x) || x->x_outline)
         qplot_outline_rect(x, glist, "black");
     else
-        sys_vgui(".x%lx.c delete %lx_outline\n", id(glist_getcanvas(glist)), id(x));
+        sys_vgui(".x%lx.c delete %lx_outline\n", qplot_id(glist_getcanvas(glist)), qplot_id(x));
 }
 
 // The host removes the box's own items through vis; the cords are ours to
