@@ -69,7 +69,7 @@ static inline t_float stored(t_float f) { return f; }
 static inline double value(t_float c) { return pick_gui_number(c); }
 #endif
 
-static inline int finite(t_float f) { return f - f == 0; }
+static inline int is_finite(t_float f) { return f - f == 0; }
 
 // --- memory --------------------------------------------------------------
 
@@ -196,7 +196,7 @@ static long append(t_pick *p, t_symbol *s, uint32_t flags, t_float num)
 
 static inline int in_tree(const t_pick_entry *e)
 {
-    return (e->e_next & positioned) && finite(e->e_x) && finite(e->e_y);
+    return (e->e_next & positioned) && is_finite(e->e_x) && is_finite(e->e_y);
 }
 
 // --- the tree ------------------------------------------------------------

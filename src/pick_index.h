@@ -77,6 +77,8 @@ struct t_pick_hit {
     uint32_t h_entry;    // index in the dictionary's order
 };
 
+inline int pick_entry_is_number(const t_pick_entry *e) { return (e->e_next & 0x40000000u) != 0; }
+
 // The double the GUI reads from the "%f" text of f.
 double pick_gui_number(t_float f);
 

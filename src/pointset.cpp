@@ -66,6 +66,7 @@ QPLOT_EXPORT void qplot_setpoints(t_qplot *x, t_symbol *s)
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
+    qplot_pick_points(x, n, v);
     send_unset_points(x);
     if (n) {
         t_tclline l;
@@ -86,6 +87,7 @@ QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
+    qplot_pick_labels(x, n, v);
     if (n) {
         t_tclline l;
         tclline_start(&l);
@@ -103,6 +105,7 @@ QPLOT_EXPORT void qplot_setlabels(t_qplot *x, t_symbol *s)
 QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
                                  t_floatarg size, t_floatarg colour)
 {
+    qplot_pick_setpoint(x, s, fx, fy);
     send_number(x, s->s_name, "x", fx);
     send_number(x, s->s_name, "y", fy);
     if (size == 0) {
@@ -119,12 +122,14 @@ QPLOT_EXPORT void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_float
 
 QPLOT_EXPORT void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
+    qplot_pick_touch(x, s);
     send_number(x, s->s_name, "size", size > 1 ? size : 1);
     qplot_update_point(x, s->s_name);
 }
 
 QPLOT_EXPORT void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
+    qplot_pick_touch(x, s);
     send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
     qplot_update_point(x, s->s_name);
 }
@@ -190,6 +195,7 @@ QPLOT_EXPORT void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv
 
 static void qplot_clear(t_qplot *x)
 {
+    qplot_pick_clear(x);
     send_unset_points(x);
     send_unset_highlight(x);
     qplot_redraw(x);

@@ -4,6 +4,8 @@
 #include <m_pd.h>
 #include <g_canvas.h>
 
+#include "pick_index.h"
+
 // Symbols the host or other binaries may see; everything else is hidden.
 #ifdef _WIN32
 #define QPLOT_EXPORT extern "C" __declspec(dllexport)
@@ -49,6 +51,8 @@ struct t_qplot {
     int x_snd_at;
     int x_rcv_at;
     int x_redraw_queued;       // a full redraw waits in the host's GUI queue
+    t_pick x_pick;             // the points' identifiers and positions, for picking
+    int *x_pick_gone;          // while an answer is delivered: set if we are freed
 };
 
 struct t_edit_proxy {
@@ -99,6 +103,16 @@ void qplot_dialog_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
+
+// picking.cpp: "nearest", and the copy of the dictionary it answers from
+void qplot_pick_new(t_qplot *x);
+void qplot_pick_free(t_qplot *x);
+void qplot_pick_points(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_labels(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_touch(t_qplot *x, t_symbol *s);
+void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy);
+void qplot_pick_clear(t_qplot *x);
+void qplot_picking_setup(t_class *c);
 
 // gui_procs.cpp: the shared Tcl procedures, sent once at load
 void qplot_send_gui_procs(void);

@@ -276,7 +276,7 @@ TEST_F(PickIndex, KeepsOrderAndKindOfEachIdentifier)
     ASSERT_EQ(pick_find(&p, c), 0);
     ASSERT_EQ(pick_find(&p, a), 1);
     EXPECT_EQ(p.p_entry[1].e_number, 7);
-    EXPECT_NE(p.p_entry[1].e_next & 0x40000000u, 0u);  // still a number
+    EXPECT_TRUE(pick_entry_is_number(&p.p_entry[1]));  // still a number
     t_pick_query q = query(0.5f, 0.5f, 0, 1, 0, 1, 100, 100);
     t_pick_hit hits[4];
     ASSERT_EQ(pick_nearest(&p, &q, 4, hits), 2u);
