@@ -10,8 +10,8 @@
 // An entry that moves leaves the tree and goes in again by its new key. A
 // leaf is simply taken out; an inner node leaves a ghost behind that keeps
 // its old key and children, so nothing below it moves. Ghosts are dropped
-// when their share grows past a thirty-second of the entries, by a rebuild
-// of the whole tree: O(n log n) once every n / 32 moves. An insertion deeper
+// when their share grows past a sixteenth of the entries, by a rebuild
+// of the whole tree: O(n log n) once every n / 16 moves. An insertion deeper
 // than the height a 0.7-weight-balanced tree may have rebuilds the subtree
 // of its deepest unbalanced ancestor (a scapegoat), which keeps the height
 // within log n / log (1 / 0.7) and every descent O(log n); a subtree of m
@@ -510,7 +510,7 @@ void pick_set_position(t_pick *p, t_symbol *s, t_float fx, t_float fy)
     e->e_y = y;
     e->e_next |= positioned;
     if (in_tree(e)) tree_insert(p, i);
-    if (!p->p_failed && p->p_nghost > p->p_intree / 32 + 16) build_all(p);
+    if (!p->p_failed && p->p_nghost > p->p_intree / 16 + 16) build_all(p);
 }
 
 // --- queries -------------------------------------------------------------

@@ -8,6 +8,14 @@
 
 static t_symbol *s_picked;
 
+// The benchmark builds the plug-in once more without the copy, to measure
+// what keeping it costs (bench/CMakeLists.txt); nearest then finds nothing.
+#ifdef QPLOT_BENCH_NO_COPY
+enum { keep_copy = 0 };
+#else
+enum { keep_copy = 1 };
+#endif
+
 // The host's allocator, so that the copy is the host's memory like the rest
 // of the object.
 static void *pick_getbytes(size_t n) { return getbytes(n); }
@@ -38,6 +46,7 @@ void qplot_pick_free(t_qplot *x)
 void qplot_pick_points(t_qplot *x, int n, const t_atom *v)
 {
     t_pick *p = &x->x_pick;
+    if (!keep_copy) return;
     pick_reset(p);
     if (!n || !pick_load_begin(p, (uint32_t)(n / 4))) return;
     for (int i = 0; i < n; i += 4) {
@@ -53,14 +62,18 @@ void qplot_pick_points(t_qplot *x, int n, const t_atom *v)
 // place in it, without position.
 void qplot_pick_labels(t_qplot *x, int n, const t_atom *v)
 {
+    if (!keep_copy) return;
     for (int i = 0; i < n; i += 3) pick_touch(&x->x_pick, atom_gensym((t_atom *)&v[i]));
 }
 
-void qplot_pick_touch(t_qplot *x, t_symbol *s) { pick_touch(&x->x_pick, s); }
+void qplot_pick_touch(t_qplot *x, t_symbol *s)
+{
+    if (keep_copy) pick_touch(&x->x_pick, s);
+}
 
 void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy)
 {
-    pick_set_position(&x->x_pick, s, fx, fy);
+    if (keep_copy) pick_set_position(&x->x_pick, s, fx, fy);
 }
 
 void qplot_pick_clear(t_qplot *x) { pick_reset(&x->x_pick); }
