@@ -499,6 +499,13 @@ void case_pick(int n)
     for (int i = 0; i < n; i++)
         pick_load_row(&pick, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
     pick_load_end(&pick);
+    {
+        t_pick_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
+        t_pick_hit hit;
+        double t0 = now_ms();
+        pick_nearest(&pick, &q, 1, &hit);  // builds the tree
+        report("pick_first_query_ms", now_ms() - t0);
+    }
     report("pick_bytes_per_point", (double)pick_bytes(&pick) / n);
 
     // the same points as the GUI holds them, for the brute force
@@ -772,6 +779,11 @@ int table(const std::string& self)
     row("  with / without the copy", ratio("setpoints_ms", nocopy, "setpoints_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
     row("  host: handler without the copy (ms)", ms(nocopy, "host_format_ms"));
+    row("  the copy's share of setpoints end to end [5]", [&](int n) {
+        double a = get(plot, n, "host_format_ms"), b = get(nocopy, n, "host_format_ms"),
+               t = get(plot, n, "setpoints_ms");
+        return a < 0 || b < 0 || t <= 0 ? std::string("-") : fmt("%.1f%%", 100 * (a - b) / t);
+    });
     row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
     row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
     row("  GUI: walk (ms)", ms(plot, "walk_ms"));
@@ -827,6 +839,7 @@ int table(const std::string& self)
         double v = get(pickhost, vanilla_n, "vanilla_ms"), q = get(pickhost, n, "pickhost_query_us");
         return v <= 0 || q <= 0 ? std::string("-") : fmt("%.0fx", v * 1000 / q);
     });
+    row("  the first query after setpoints (ms) [8]", num(pick, "pick_first_query_ms", "%.1f"));
     row("  one setpoint in the index, amortized (us)", num(pick, "pick_move_us", "%.3f"));
     row("  bytes a point: after setpoints / after moves", [&](int n) {
         double a = get(pick, n, "pick_bytes_per_point"), b = get(pick, n, "pick_bytes_after_moves");
@@ -848,11 +861,14 @@ int table(const std::string& self)
     std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
                 "    the floors, measured inside the GUI, include none.\n"
                 "[5] the same plug-in built without the copy of the points that nearest\n"
-                "    answers from (QPLOT_BENCH_NO_COPY), measured the same way in this run.\n"
+                "    answers from (QPLOT_BENCH_NO_COPY), measured the same way in this run;\n"
+                "    the share is the handler's difference over the whole time with the copy,\n"
+                "    steadier than the ratio of two end-to-end times on a busy machine.\n"
                 "[6] 1000 queries at random places from an [until] loop, timed in pd with\n"
                 "    [realtime], the loop's own messages included; K is 1.\n"
                 "[7] the nearest of the first 10000 points by [until], [expr] on two [array]s\n"
                 "    and [moses], timed the same way: what a patch does without nearest.\n"
+                "[8] builds the index of the points loaded, the index alone, in this process.\n"
                 "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
                 "no timing includes a reply held back by Nagle's algorithm.\n");
     if (sizes.back() > ds_max)

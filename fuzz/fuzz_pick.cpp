@@ -31,7 +31,7 @@ t_float value(FuzzInput &in)
 
 bool same(double a, double b) { return memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
-void check(const t_pick &p, const Model &m, FuzzInput &in)
+void check(t_pick &p, const Model &m, FuzzInput &in)
 {
     t_float x = value(in), y = value(in);
     t_float xmin = value(in), xspan = value(in), ymin = value(in), yspan = value(in);

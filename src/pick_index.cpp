@@ -84,6 +84,7 @@ static void release(t_pick *p)
     p->p_n = p->p_cap = p->p_nbucket = p->p_nghost = p->p_ghostcap = 0;
     p->p_root = nil;
     p->p_intree = 0;
+    p->p_stale = 0;
 }
 
 // Out of memory: the copy can no longer follow the dictionary, so it holds
@@ -247,27 +248,49 @@ static inline void swap_points(t_pick_point *a, t_pick_point *b)
     *b = t;
 }
 
+static inline uint32_t random_in(uint32_t lo, uint32_t hi, uint32_t *seed)
+{
+    *seed = *seed * 1664525u + 1013904223u;
+    return lo + (uint32_t)(((uint64_t)*seed * (hi - lo)) >> 32);
+}
+
 // Puts the point of rank k (by key) at v[k], smaller keys before it and
-// larger after. Keys are distinct; pivots come from a fixed sequence of
-// pseudo-random places, so that no order of the input is a bad one.
+// larger after. Keys are distinct; each pivot is the median of three points
+// from a fixed pseudo-random sequence of places, so that no order of the
+// input is a bad one.
 static void select_rank(t_pick_point *v, uint32_t lo, uint32_t hi, uint32_t k, int dim,
                         uint32_t *seed)
 {
-    while (hi - lo > 1) {
-        *seed = *seed * 1664525u + 1013904223u;
-        uint32_t pv = lo + (uint32_t)(((uint64_t)*seed * (hi - lo)) >> 32);
-        swap_points(&v[pv], &v[hi - 1]);
-        t_pick_point *pivot = &v[hi - 1];
-        uint32_t store = lo;
-        for (uint32_t j = lo; j < hi - 1; j++)
-            if (key_less(&v[j], pivot, dim)) swap_points(&v[j], &v[store++]);
-        swap_points(&v[store], &v[hi - 1]);
-        if (k == store) return;
-        if (k < store)
-            hi = store;
+    while (hi - lo > 8) {
+        uint32_t a = random_in(lo, hi, seed), b = random_in(lo, hi, seed),
+                 c = random_in(lo, hi, seed);
+        if (key_less(&v[b], &v[a], dim)) {
+            uint32_t t = a;
+            a = b;
+            b = t;
+        }
+        if (key_less(&v[c], &v[b], dim)) b = key_less(&v[c], &v[a], dim) ? a : c;
+        swap_points(&v[lo], &v[b]);
+        const t_pick_point pivot = v[lo];
+        uint32_t i = lo, j = hi;
+        for (;;) {
+            do i++;
+            while (i < hi && key_less(&v[i], &pivot, dim));
+            do j--;
+            while (key_less(&pivot, &v[j], dim));
+            if (i >= j) break;
+            swap_points(&v[i], &v[j]);
+        }
+        swap_points(&v[lo], &v[j]);
+        if (k == j) return;
+        if (k < j)
+            hi = j;
         else
-            lo = store + 1;
+            lo = j + 1;
     }
+    for (uint32_t i = lo + 1; i < hi; i++)
+        for (uint32_t j = i; j > lo && key_less(&v[j], &v[j - 1], dim); j--)
+            swap_points(&v[j], &v[j - 1]);
 }
 
 // A balanced tree of v[lo..hi) whose root lies at depth; returns the root.
@@ -485,7 +508,7 @@ void pick_load_row(t_pick *p, t_symbol *s, int is_number, t_float num, t_float x
 
 void pick_load_end(t_pick *p)
 {
-    if (!p->p_failed) build_all(p);
+    if (!p->p_failed) p->p_stale = 1;
 }
 
 void pick_touch(t_pick *p, t_symbol *s)
@@ -502,6 +525,12 @@ void pick_set_position(t_pick *p, t_symbol *s, t_float fx, t_float fy)
     uint32_t i = (uint32_t)found;
     t_pick_entry *e = &p->p_entry[i];
     t_float x = stored(fx), y = stored(fy);
+    if (p->p_stale) {  // the tree will be built from the entries as they are
+        e->e_x = x;
+        e->e_y = y;
+        e->e_next |= positioned;
+        return;
+    }
     int was = in_tree(e);
     if (was && e->e_x == x && e->e_y == y) return;
     if (was) tree_remove(p, i);
@@ -643,14 +672,18 @@ static void search(t_search *s, uint32_t ref, int depth, const double *cell_lo,
     }
 }
 
-uint32_t pick_nearest(const t_pick *p, const t_pick_query *q, uint32_t k, t_pick_hit *out)
+uint32_t pick_nearest(t_pick *p, const t_pick_query *q, uint32_t k, t_pick_hit *out)
 {
+    if (p->p_stale && !p->p_failed) {
+        build_all(p);
+        p->p_stale = 0;
+    }
     if (p->p_failed || !k || p->p_root == nil) return 0;
     if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0) return 0;
-    // with an empty span or an endless start, every scaled value is
-    // infinite or NaN: nothing is drawn
-    if (q->q_xspan == 0 || q->q_yspan == 0 || q->q_xmin - q->q_xmin != 0 ||
-        q->q_ymin - q->q_ymin != 0)
+    // with an empty or NaN span, or an endless or NaN start, every scaled
+    // value is infinite or NaN: nothing is drawn
+    if (q->q_xspan == 0 || q->q_yspan == 0 || q->q_xspan != q->q_xspan ||
+        q->q_yspan != q->q_yspan || q->q_xmin - q->q_xmin != 0 || q->q_ymin - q->q_ymin != 0)
         return 0;
     t_search s = {p, q, out, k, 0};
     double lo[2] = {-HUGE_VAL, -HUGE_VAL}, hi[2] = {HUGE_VAL, HUGE_VAL};

@@ -60,6 +60,7 @@ struct t_pick {
     uint32_t p_nghost, p_ghostcap;
     uint32_t p_root;
     uint32_t p_intree;   // entries in the tree
+    int p_stale;         // a load happened: the next query builds the tree
     int p_failed;        // an allocation failed: the copy is no longer whole
 };
 
@@ -88,9 +89,11 @@ void pick_free(t_pick *p);
 void pick_reset(t_pick *p);
 
 // Loading a text: pick_reset, pick_load_begin with the number of rows, one
-// pick_load_row per row in order, then pick_load_end, which builds the tree
-// once. A row naming an identifier seen before changes that entry's
-// position and keeps its place and its kind.
+// pick_load_row per row in order, then pick_load_end. A row naming an
+// identifier seen before changes that entry's position and keeps its place
+// and its kind. The tree is built by the first query after the load
+// (O(n log n) once), so that a load costs little more than its rows, and
+// single updates until then only change the entries.
 int pick_load_begin(t_pick *p, uint32_t rows);
 void pick_load_row(t_pick *p, t_symbol *s, int is_number, t_float number, t_float x, t_float y);
 void pick_load_end(t_pick *p);
@@ -112,7 +115,7 @@ double pick_distance(const t_pick *p, uint32_t i, const t_pick_query *q);
 // Fills out with the at most k candidates nearest to q's place, closest
 // first, equal distances in the dictionary's order; returns how many. None
 // when q's place is not finite.
-uint32_t pick_nearest(const t_pick *p, const t_pick_query *q, uint32_t k, t_pick_hit *out);
+uint32_t pick_nearest(t_pick *p, const t_pick_query *q, uint32_t k, t_pick_hit *out);
 
 // Bytes the copy holds besides the record itself.
 size_t pick_bytes(const t_pick *p);
