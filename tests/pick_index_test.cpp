@@ -237,9 +237,10 @@ TEST_F(PickIndex, QueriesAfterLoadsAndUpdatesMatchTheModel)
     std::mt19937 rng(1);
     for (size_t n : {0, 1, 2, 7, 64, 1000, 5000}) {
         load(n, rng);
-        check_table(rng, "load of " + std::to_string(n));
+        if (n % 2) check_table(rng, "load of " + std::to_string(n));
         // single updates: moves, additions, entries without position, moves
-        // out of reach (NaN, infinite) and back
+        // out of reach (NaN, infinite) and back; after the even loads the
+        // first ones come before any query has built the tree
         for (int u = 0; u < 400; u++) {
             t_symbol *s = syms.get("p" + std::to_string(rng() % (n + 50)));
             switch (rng() % 6) {
