@@ -9,6 +9,7 @@
 // Every measurement runs in a fresh process of its own (this program, run
 // again with --case), so that memory figures start from a clean slate.
 #include "pd_gui.h"
+#include "pick_index.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -468,8 +469,202 @@ void case_ds(int n)
     report("ds_items", polys);
 }
 
+
+// --- picking ---------------------------------------------------------------
+
+struct FakeSymbols {
+    std::vector<t_symbol> syms;
+    std::vector<std::string> names;
+    explicit FakeSymbols(const Points& p) : syms(p.ids.size()), names(p.ids)
+    {
+        for (std::size_t i = 0; i < syms.size(); i++) syms[i].s_name = names[i].c_str();
+    }
+};
+
+void* bench_get(size_t n) { return std::calloc(n ? n : 1, 1); }
+void* bench_resize(void* p, size_t, size_t n) { return std::realloc(p, n ? n : 1); }
+void bench_free(void* p, size_t) { std::free(p); }
+
+// The index on its own, in this process: one query against one brute-force
+// pass in C over the same points (the floor), the bytes it holds, and the
+// cost of one setpoint.
+void case_pick(int n)
+{
+    const Points p = points(n);
+    FakeSymbols syms(p);
+    t_pick_alloc alloc = {bench_get, bench_resize, bench_free};
+    t_pick pick;
+    pick_init(&pick, &alloc);
+    pick_load_begin(&pick, (uint32_t)n);
+    for (int i = 0; i < n; i++)
+        pick_load_row(&pick, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
+    pick_load_end(&pick);
+    {
+        t_pick_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
+        t_pick_hit hit;
+        double t0 = now_ms();
+        pick_nearest(&pick, &q, 1, &hit);  // builds the tree
+        report("pick_first_query_ms", now_ms() - t0);
+    }
+    report("pick_bytes_per_point", (double)pick_bytes(&pick) / n);
+
+    // the same points as the GUI holds them, for the brute force
+    std::vector<double> gx(n), gy(n);
+    for (int i = 0; i < n; i++) {
+        gx[i] = pick_gui_number((t_float)p.x[i]);
+        gy[i] = pick_gui_number((t_float)p.y[i]);
+    }
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(0, 1);
+    const int queries = 20000;
+    std::vector<t_pick_query> qs;
+    for (int i = 0; i < queries; i++)
+        qs.push_back({(double)(t_float)u(rng), (double)(t_float)u(rng), 0, 1, 0, 1, 400, 400});
+    volatile uint32_t sink = 0;
+    std::vector<double> per_query, per_pass;
+    for (int r = 0; r < 5; r++) {
+        double t0 = now_ms();
+        for (const t_pick_query& q : qs) {
+            t_pick_hit hit;
+            if (pick_nearest(&pick, &q, 1, &hit)) sink = sink + hit.h_entry;
+        }
+        per_query.push_back((now_ms() - t0) * 1000 / queries);
+        int passes = std::max(3, 2000000 / n);
+        t0 = now_ms();
+        for (int k = 0; k < passes; k++) {
+            const t_pick_query& q = qs[k % queries];
+            double best = HUGE_VAL;
+            uint32_t at = 0;
+            for (int i = 0; i < n; i++) {
+                double sx = (gx[i] - q.q_xmin) / q.q_xspan, sy = (gy[i] - q.q_ymin) / q.q_yspan;
+                if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) continue;
+                double dx = (gx[i] - q.q_x) / q.q_xspan * q.q_width;
+                double dy = (gy[i] - q.q_y) / q.q_yspan * q.q_height;
+                double d = dx * dx + dy * dy;
+                if (d < best) best = d, at = (uint32_t)i;
+            }
+            sink = sink + at;
+        }
+        per_pass.push_back((now_ms() - t0) * 1000 / passes);
+    }
+    report("pick_query_us", median(per_query));
+    report("pick_brute_us", median(per_pass));
+
+    // single setpoints: a point moved anywhere, amortized over many
+    const int moves = 200000;
+    double t0 = now_ms();
+    for (int i = 0; i < moves; i++)
+        pick_set_position(&pick, &syms.syms[rng() % n], (t_float)u(rng), (t_float)u(rng));
+    report("pick_move_us", (now_ms() - t0) * 1000 / moves);
+    report("pick_bytes_after_moves", (double)pick_bytes(&pick) / n);
+    pick_free(&pick);
+}
+
+// In the real pd: 1000 queries of the plug-in one after the other, timed in
+// pd, and what a patch would do instead: a brute force over the first 10000
+// points with [array], [until] and [expr], timed the same way.
+void case_pickhost(int n)
+{
+    PdGui gui;
+    no_delay(gui);
+    const std::string dir = gui.tmpdir();
+    const Points p = points(n);
+    const int m = std::min(n, 10000);
+    {
+        std::ofstream f(dir + "/pts.txt");
+        char buf[128];
+        for (int i = 0; i < n; i++) {
+            std::snprintf(buf, sizeof buf, "%s %.6f %.6f;\n", p.ids[i].c_str(), p.x[i], p.y[i]);
+            f << buf;
+        }
+    }
+    const std::string M = std::to_string(m);
+    std::ofstream(dir + "/pick.pd")
+        << "#N canvas 0 50 700 600 12;\n"
+           "#X obj 10 10 quarn.plotter 400 400 -receive plot;\n"          // 0
+           "#X obj 450 10 text define pts;\n"                             // 1
+           "#X obj 450 40 r pkgo;\n"                                      // 2
+           "#X obj 450 70 t b b b;\n"                                     // 3
+           "#X obj 450 100 realtime;\n"                                   // 4
+           "#X msg 550 100 1000;\n"                                       // 5
+           "#X obj 550 130 until;\n"                                      // 6
+           "#X obj 550 160 t b b;\n"                                      // 7
+           "#X obj 550 190 random 1000;\n"                                // 8
+           "#X obj 550 220 / 1000;\n"                                     // 9
+           "#X obj 650 190 random 1000;\n"                                // 10
+           "#X obj 650 220 / 1000;\n"                                     // 11
+           "#X obj 550 250 pack f f;\n"                                   // 12
+           "#X msg 550 280 nearest \\$1 \\$2;\n"                          // 13
+           "#X obj 550 310 s plot;\n"                                     // 14
+           "#X obj 450 130 print pkms;\n"                                 // 15
+           "#X obj 10 420 r bfgo;\n"                                      // 16
+           "#X obj 10 450 t b b b b b;\n"                                 // 17
+           "#X obj 10 480 realtime;\n"                                    // 18
+           "#X obj 10 510 print bfms;\n"                                  // 19
+           "#X msg 120 480 1e+30;\n"                                      // 20
+           "#X obj 120 540 moses 1e+30;\n"                                // 21
+           "#X msg 200 480 " + M + ";\n"                                  // 22
+           "#X obj 200 510 until;\n"                                      // 23
+           "#X obj 200 540 f;\n"                                          // 24
+           "#X obj 240 540 + 1;\n"                                        // 25
+           "#X obj 200 570 t f f;\n"                                      // 26
+           "#X obj 120 600 expr (xs[\\$f1]-\\$f2)*(xs[\\$f1]-\\$f2)+(ys[\\$f1]-\\$f3)*(ys[\\$f1]-\\$f3);\n"  // 27
+           "#X obj 300 600 f;\n"                                          // 28
+           "#X obj 120 630 t b f;\n"                                      // 29
+           "#X obj 300 630 f;\n"                                          // 30
+           "#X obj 300 660 print bfbest;\n"                               // 31
+           "#X obj 400 420 r bfq;\n"                                      // 32
+           "#X obj 400 450 unpack f f;\n"                                 // 33
+           "#X msg 280 480 0;\n"                                          // 34
+           "#X obj 500 420 array define xs " + M + ";\n"                  // 35
+           "#X obj 500 450 array define ys " + M + ";\n"                  // 36
+           "#X connect 2 0 3 0;\n#X connect 3 2 4 0;\n#X connect 3 1 5 0;\n"
+           "#X connect 5 0 6 0;\n#X connect 6 0 7 0;\n#X connect 7 1 10 0;\n"
+           "#X connect 10 0 11 0;\n#X connect 11 0 12 1;\n#X connect 7 0 8 0;\n"
+           "#X connect 8 0 9 0;\n#X connect 9 0 12 0;\n#X connect 12 0 13 0;\n"
+           "#X connect 13 0 14 0;\n#X connect 3 0 4 1;\n#X connect 4 0 15 0;\n"
+           "#X connect 16 0 17 0;\n#X connect 17 4 18 0;\n#X connect 17 3 20 0;\n"
+           "#X connect 20 0 21 1;\n#X connect 17 3 34 0;\n#X connect 34 0 24 1;\n"
+           "#X connect 17 2 22 0;\n#X connect 22 0 23 0;\n#X connect 23 0 24 0;\n"
+           "#X connect 24 0 25 0;\n#X connect 25 0 24 1;\n#X connect 24 0 26 0;\n"
+           "#X connect 26 1 28 1;\n#X connect 26 0 27 0;\n#X connect 27 0 21 0;\n"
+           "#X connect 21 0 29 0;\n#X connect 29 1 21 1;\n#X connect 29 0 28 0;\n"
+           "#X connect 28 0 30 1;\n#X connect 17 1 18 1;\n#X connect 18 0 19 0;\n"
+           "#X connect 17 0 30 0;\n#X connect 30 0 31 0;\n#X connect 32 0 33 0;\n"
+           "#X connect 33 0 27 1;\n#X connect 33 1 27 2;\n";
+    gui.open_file(dir + "/pick.pd");
+    gui.send("pts read " + dir + "/pts.txt;plot setpoints pts;");
+    std::string xs = "xs 0", ys = "ys 0";
+    char buf[64];
+    for (int i = 0; i < m; i++) {
+        std::snprintf(buf, sizeof buf, " %.6f", p.x[i]);
+        xs += buf;
+        std::snprintf(buf, sizeof buf, " %.6f", p.y[i]);
+        ys += buf;
+    }
+    gui.send(xs + ";" + ys + ";bfq 0.37 0.61;");
+    gui.sync();
+    auto timed = [&](const std::string& go, const std::string& label) {
+        std::vector<double> ms;
+        for (int r = 0; r < runs; r++) {
+            std::size_t from = gui.stderr_text().size();
+            gui.send(go + " bang;");
+            gui.sync();
+            std::string out = gui.stderr_text().substr(from);
+            std::size_t at = out.find(label + ": ");
+            if (at != std::string::npos) ms.push_back(std::atof(out.c_str() + at + label.size() + 2));
+        }
+        return ms.empty() ? -1.0 : median(ms);
+    };
+    report("pickhost_query_us", timed("pkgo", "pkms"));  // ms for 1000 = us for one
+    report("vanilla_ms", timed("bfgo", "bfms"));
+    report("vanilla_points", m);
+}
+
 TEST(Bench, Case)
 {
+    if (the_case == "pick") case_pick(the_n);
+    if (the_case == "pickhost") case_pickhost(the_n);
     if (the_case == "plot") case_plot(the_n);
     if (the_case == "floor") case_floor(the_n);
     if (the_case == "ds") case_ds(the_n);
@@ -523,13 +718,16 @@ std::string pd_version()
 
 int table(const std::string& self)
 {
-    std::map<int, std::map<std::string, double>> plot, floor, ds, old;
+    std::map<int, std::map<std::string, double>> plot, floor, ds, old, nocopy, pick, pickhost;
     const char* earlier = std::getenv("QPLOT_BENCH_BEFORE");
     for (int n : sizes) {
         std::fprintf(stderr, "measuring %d points...\n", n);
         plot[n] = run_case(self, "plot", n);
         if (earlier && *earlier) old[n] = run_case(self, "plot", n, earlier);
+        nocopy[n] = run_case(self, "plot", n, QPLOT_BENCH_NOCOPY_DIR);
         floor[n] = run_case(self, "floor", n);
+        pick[n] = run_case(self, "pick", n);
+        pickhost[n] = run_case(self, "pickhost", n);
         if (n <= ds_max) ds[n] = run_case(self, "ds", n);
     }
     auto get = [](std::map<int, std::map<std::string, double>>& m, int n, const std::string& k) {
@@ -577,7 +775,15 @@ int table(const std::string& self)
         });
     };
     earlier_row("setpoints_ms");
+    row("  without the copy for picking (ms) [5]", ms(nocopy, "setpoints_ms"));
+    row("  with / without the copy", ratio("setpoints_ms", nocopy, "setpoints_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
+    row("  host: handler without the copy (ms)", ms(nocopy, "host_format_ms"));
+    row("  the copy's share of setpoints end to end [5]", [&](int n) {
+        double a = get(plot, n, "host_format_ms"), b = get(nocopy, n, "host_format_ms"),
+               t = get(plot, n, "setpoints_ms");
+        return a < 0 || b < 0 || t <= 0 ? std::string("-") : fmt("%.1f%%", 100 * (a - b) / t);
+    });
     row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
     row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
     row("  GUI: walk (ms)", ms(plot, "walk_ms"));
@@ -605,6 +811,40 @@ int table(const std::string& self)
     row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
+    auto num = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k,
+                   const char* f) {
+        return [&, k, f](int n) {
+            double v = get(m, n, k);
+            return v < 0 ? std::string("-") : fmt(f, v);
+        };
+    };
+    auto quotient = [&](std::map<int, std::map<std::string, double>>& ma, const std::string& a,
+                        std::map<int, std::map<std::string, double>>& mb, const std::string& b,
+                        int at_n) {
+        return [&, a, b, at_n](int n) {
+            double x = get(ma, at_n ? at_n : n, a), y = get(mb, n, b);
+            return x <= 0 || y <= 0 ? std::string("-") : fmt("%.0fx", x / y);
+        };
+    };
+    const int vanilla_n = sizes.front() <= 10000 ? std::min(10000, sizes.back()) : sizes.front();
+    row("nearest: one query, the index alone (us)", num(pick, "pick_query_us", "%.3f"));
+    row("  floor: one brute-force pass in C (us)", num(pick, "pick_brute_us", "%.1f"));
+    row("  floor / query", quotient(pick, "pick_brute_us", pick, "pick_query_us", 0));
+    row("  one query in pd, message to answer (us) [6]", num(pickhost, "pickhost_query_us", "%.2f"));
+    row("  vanilla Pd brute force, " + std::to_string(vanilla_n) + " points (us) [7]", [&](int) {
+        double v = get(pickhost, vanilla_n, "vanilla_ms");
+        return v < 0 ? std::string("-") : fmt("%.0f", v * 1000);
+    });
+    row("  vanilla / query in pd", [&](int n) {
+        double v = get(pickhost, vanilla_n, "vanilla_ms"), q = get(pickhost, n, "pickhost_query_us");
+        return v <= 0 || q <= 0 ? std::string("-") : fmt("%.0fx", v * 1000 / q);
+    });
+    row("  the first query after setpoints (ms) [8]", num(pick, "pick_first_query_ms", "%.1f"));
+    row("  one setpoint in the index, amortized (us)", num(pick, "pick_move_us", "%.3f"));
+    row("  bytes a point: after setpoints / after moves", [&](int n) {
+        double a = get(pick, n, "pick_bytes_per_point"), b = get(pick, n, "pick_bytes_after_moves");
+        return a < 0 ? std::string("-") : fmt("%.1f", a) + " / " + fmt("%.1f", b);
+    });
     row("GUI memory growth after setpoints (MB) [1]", ms(plot, "gui_mb"));
     earlier_row("gui_mb");
     row("  Tk floor's growth (MB)", ms(floor, "floor_gui_mb"));
@@ -620,6 +860,15 @@ int table(const std::string& self)
                     earlier);
     std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
                 "    the floors, measured inside the GUI, include none.\n"
+                "[5] the same plug-in built without the copy of the points that nearest\n"
+                "    answers from (QPLOT_BENCH_NO_COPY), measured the same way in this run;\n"
+                "    the share is the handler's difference over the whole time with the copy,\n"
+                "    steadier than the ratio of two end-to-end times on a busy machine.\n"
+                "[6] 1000 queries at random places from an [until] loop, timed in pd with\n"
+                "    [realtime], the loop's own messages included; K is 1.\n"
+                "[7] the nearest of the first 10000 points by [until], [expr] on two [array]s\n"
+                "    and [moses], timed the same way: what a patch does without nearest.\n"
+                "[8] builds the index of the points loaded, the index alone, in this process.\n"
                 "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
                 "no timing includes a reply held back by Nagle's algorithm.\n");
     if (sizes.back() > ds_max)

@@ -19,6 +19,7 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
         return 0;
     }
 
+    qplot_pick_new(x);
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, gensym("setlabels"), gensym("setlabels"));
     x->x_glist = canvas_getcurrent();
     x->x_zoom = x->x_glist->gl_zoom;
@@ -60,6 +61,7 @@ static void qplot_free(t_qplot *x)
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
     qplot_receive_release(x);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
+    qplot_pick_free(x);
     qplot_view_free(x);
     if (qplot_have_gui()) {
         sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
@@ -80,6 +82,7 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     qplot_view_setup(qplot_class);
     qplot_pointer_setup(qplot_class);
     qplot_pointset_setup(qplot_class);
+    qplot_picking_setup(qplot_class);
     edit_proxy_setup();
     qplot_save_setup(qplot_class);
     qplot_dialog_setup(qplot_class);

@@ -64,6 +64,7 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
+    qplot_pick_points(x, n, v);
     if (!qplot_have_gui()) return;
     send_unset_points(x);
     if (n) {
@@ -85,6 +86,7 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
+    qplot_pick_labels(x, n, v);
     if (!qplot_have_gui()) return;
     if (n) {
         t_tclline l;
@@ -103,6 +105,7 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
 static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
                                  t_floatarg size, t_floatarg colour)
 {
+    qplot_pick_setpoint(x, s, fx, fy);
     if (!qplot_have_gui()) return;
     send_number(x, s->s_name, "x", fx);
     send_number(x, s->s_name, "y", fy);
@@ -120,6 +123,7 @@ static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy
 
 static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
+    qplot_pick_touch(x, s);
     if (!qplot_have_gui()) return;
     send_number(x, s->s_name, "size", size > 1 ? size : 1);
     qplot_update_point(x, s->s_name);
@@ -127,6 +131,7 @@ static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 
 static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
+    qplot_pick_touch(x, s);
     if (!qplot_have_gui()) return;
     send_field(x, s->s_name, "class", colours[qplot_colour_index(colour)]);
     qplot_update_point(x, s->s_name);
@@ -193,6 +198,7 @@ static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 
 static void qplot_clear(t_qplot *x)
 {
+    qplot_pick_clear(x);
     if (!qplot_have_gui()) return;
     send_unset_points(x);
     send_unset_highlight(x);

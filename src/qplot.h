@@ -4,6 +4,8 @@
 #include <m_pd.h>
 #include <g_canvas.h>
 
+#include "pick_index.h"
+
 // The one symbol the host looks up, the class's setup function. Everything
 // else stays private to the plug-in: the host loads externals into one
 // global namespace, where an exported name could bind another external's
@@ -58,6 +60,8 @@ struct t_qplot {
     int x_snd_at;
     int x_rcv_at;
     int x_redraw_queued;       // a full redraw waits in the host's GUI queue
+    t_pick x_pick;             // the points' identifiers and positions, for picking
+    int *x_pick_gone;          // while an answer is delivered: set if we are freed
 };
 
 struct t_edit_proxy {
@@ -130,6 +134,16 @@ void qplot_dialog_setup(t_class *c);
 
 // pointset.cpp
 void qplot_pointset_setup(t_class *c);
+
+// picking.cpp: "nearest", and the copy of the dictionary it answers from
+void qplot_pick_new(t_qplot *x);
+void qplot_pick_free(t_qplot *x);
+void qplot_pick_points(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_labels(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_touch(t_qplot *x, t_symbol *s);
+void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy);
+void qplot_pick_clear(t_qplot *x);
+void qplot_picking_setup(t_class *c);
 
 // gui_procs.cpp: whether a GUI takes lines; the shared Tcl procedures, sent
 // once at load

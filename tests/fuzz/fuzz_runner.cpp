@@ -573,7 +573,86 @@ std::string Session::check()
         last_rcv_ = rcv_before_;
         mismatch = compare_bindings();
     }
+    if (mismatch.empty() && m_.exists) mismatch = compare_picking();
     return mismatch;
+}
+
+// A few "nearest" queries, each answer against a brute force over the GUI's
+// dictionary with the model's ranges: the entries the walk draws, nearest
+// on the plot first, equal distances in the dictionary's order. The answers
+// are read from [print fz_out], which escapes some characters of symbols:
+// the check is made where every drawn identifier prints as itself. Answers
+// change nothing, so the model has nothing to follow; they come after the
+// comparison of the step's output.
+std::string Session::compare_picking()
+{
+    pdtest::PdGui& g = *gui_;
+    const std::string dict = id_ + "_pointdict";
+    struct Hit {
+        double x, y;
+        std::string key;
+    };
+    std::vector<Hit> drawn;
+    double xmin = std::strtod(Model::fmt_f(m_.p.xmin).c_str(), nullptr);
+    double xspan = std::strtod(Model::fmt_f(m_.p.xspan).c_str(), nullptr);
+    double ymin = std::strtod(Model::fmt_f(m_.p.ymin).c_str(), nullptr);
+    double yspan = std::strtod(Model::fmt_f(m_.p.yspan).c_str(), nullptr);
+    if (m_.dict.exists) {
+        for (const std::string& k : m_.dict.order) {
+            const Entry& e = m_.dict.map.at(k);
+            const std::string *sx = e.get("x"), *sy = e.get("y");
+            if (!sx || !sy || !e.get("size") || !e.get("class")) continue;
+            double x = std::strtod(sx->c_str(), nullptr), y = std::strtod(sy->c_str(), nullptr);
+            double a = (x - xmin) / xspan, b = (y - ymin) / yspan;
+            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1)) continue;
+            if (k.empty() || k.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+-") != std::string::npos) {
+                cov_["picking checks passed over: identifiers print escaped"]++;
+                return "";
+            }
+            drawn.push_back({x, y, k});
+        }
+    }
+    cov_["picking checks"]++;
+    if (!drawn.empty()) cov_["picking checks with points drawn"]++;
+    const struct {
+        double x, y;
+        int k;
+    } queries[] = {{0.5, 0.5, 1}, {0, 1, 4}, {0.25, 0.75, 2}, {-3, 100.5, 1}};
+    std::string fudi;
+    for (const auto& q : queries) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "fz_to nearest %g %g %d;", q.x, q.y, q.k);
+        fudi += buf;
+    }
+    std::size_t from = g.stderr_text().size();
+    send(fudi);
+    g.sync();
+    std::istringstream in(g.stderr_text().substr(from));
+    std::string line;
+    std::size_t i = 0;
+    std::ostringstream d;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 8, "fz_out: ") != 0) continue;
+        if (i == sizeof queries / sizeof *queries) return "an answer too many: " + shown(line);
+        const auto& q = queries[i++];
+        std::vector<std::pair<double, std::string>> best;
+        for (const Hit& h : drawn) {
+            double dx = (h.x - q.x) / xspan * m_.p.width, dy = (h.y - q.y) / yspan * m_.p.height;
+            best.push_back({dx * dx + dy * dy, h.key});
+        }
+        std::stable_sort(best.begin(), best.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string want = "fz_out: picked";
+        for (int j = 0; j < q.k && j < (int)best.size(); j++) want += " " + best[j].second;
+        if (line != want) {
+            d << "nearest " << q.x << " " << q.y << " " << q.k << " answers differ\n  brute force: "
+              << shown(want) << "\n  pd:          " << shown(line);
+            return d.str();
+        }
+    }
+    if (i != sizeof queries / sizeof *queries) return "answers missing after nearest";
+    if (g.tcl_errors().size() > err_mark_) return "a Tcl error after nearest";
+    return "";
 }
 
 std::string Session::step(const Step& s)

@@ -69,6 +69,7 @@ private:
     std::string compare();
     std::string compare_canvas();
     std::string compare_bindings();
+    std::string compare_picking();
     std::string target_word(int route) const;
 
     Options opt_;

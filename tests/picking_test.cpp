@@ -1,0 +1,381 @@
+// "nearest X Y [K]" in the real pd: the answers against a brute force over
+// the GUI's own dictionary and the ranges of the plotter's last drawing,
+// after every message that changes the points; identifiers as numbers or
+// symbols, hostile ones verbatim; answers that reach plotters; bad input.
+#include "plotter_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace pdtest;
+
+namespace {
+
+// The plot is 100 x 100 at 10 60, heard as "plot", its outlet printed as
+// "out"; answers of one identifier are also printed by kind, as "num" or
+// "sym"; with [r hlon] at 1 an answer goes back to the plotter as a
+// highlight; [r mk] N sets the point of the symbol "N" to 0.9 0.9.
+class Picking : public PatchTest {
+protected:
+    Picking() : PatchTest("pick") {}
+
+    void SetUp() override
+    {
+        open();
+        int plot = add(10, 60, "quarn.plotter 100 100 -receive plot");
+        add(200, 10, "text define pts");
+        add(200, 40, "text define lab");
+        add(200, 70, "text define bad");
+        int print = add(10, 200, "print out");
+        connect(plot, 0, print, 0);
+        int route = add(120, 200, "route picked");
+        int asl = add(120, 230, "list"), kind = add(120, 260, "route float symbol");
+        int num = add(120, 290, "print num"), sym = add(200, 290, "print sym");
+        connect(plot, 0, route, 0);
+        connect(route, 0, asl, 0);
+        connect(asl, 0, kind, 0);
+        connect(kind, 0, num, 0);
+        connect(kind, 1, sym, 0);
+        int gate = add(300, 200, "spigot"), on = add(360, 170, "r hlon");
+        int pre = add(300, 230, "list prepend highlight"), trim = add(300, 260, "list trim");
+        connect(route, 0, gate, 0);
+        connect(on, 0, gate, 1);
+        connect(gate, 0, pre, 0);
+        connect(pre, 0, trim, 0);
+        connect(trim, 0, plot, 0);
+        int mk = add(450, 10, "r mk"), name = add(450, 40, "makefilename %d");
+        int sp = add(450, 70, "list prepend setpoint"), xy = add(450, 100, "list append 0.9 0.9");
+        int t2 = add(450, 130, "list trim"), s = add(450, 160, "s plot");
+        connect(mk, 0, name, 0);
+        connect(name, 0, sp, 0);
+        connect(sp, 0, xy, 0);
+        connect(xy, 0, t2, 0);
+        connect(t2, 0, s, 0);
+        gui.send("bad addline a 1 2 3 \\; ;");
+        found_plotter();
+    }
+
+    // Writes rows "ident x y" to FILE and loads them into [text define pts].
+    void load_text(const std::vector<std::string>& rows, const std::string& text = "pts")
+    {
+        std::string path = gui.tmpdir() + "/" + text + ".txt";
+        std::ofstream f(path);
+        for (const std::string& r : rows) f << r << ";\n";
+        f.close();
+        gui.send(text + " read " + path + ";");
+    }
+
+    // The ranges and size of the plotter's last drawing, as the GUI was
+    // given them: "::qplot::walk ID CANVAS L T W H XMIN XSPAN YMIN YSPAN S"
+    // or the same for ::qplot::update.
+    struct View {
+        double w, h, xmin, xspan, ymin, yspan;
+    };
+    View last_view()
+    {
+        const std::string& raw = gui.raw();
+        std::size_t a = raw.rfind("::qplot::walk " + id + " ");
+        std::size_t b = raw.rfind("::qplot::update " + id + " ");
+        std::size_t at = a == std::string::npos ? b : b == std::string::npos ? a : std::max(a, b);
+        View v{};
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no drawing of " << id;
+            return v;
+        }
+        std::istringstream in(raw.substr(at, raw.find('\n', at) - at));
+        std::string cmd, who, canvas, left, top, w, h, xmin, xspan, ymin, yspan;
+        in >> cmd >> who >> canvas >> left >> top >> w >> h >> xmin >> xspan >> ymin >> yspan;
+        v.w = std::strtod(w.c_str(), nullptr);
+        v.h = std::strtod(h.c_str(), nullptr);
+        v.xmin = std::strtod(xmin.c_str(), nullptr);
+        v.xspan = std::strtod(xspan.c_str(), nullptr);
+        v.ymin = std::strtod(ymin.c_str(), nullptr);
+        v.yspan = std::strtod(yspan.c_str(), nullptr);
+        return v;
+    }
+
+    // The identifiers a brute force over the GUI's dictionary answers:
+    // entries with x and y that the walk's test puts in the plot, by
+    // distance on the plot, equal ones in the dictionary's order.
+    std::vector<std::string> brute(const View& v, double qx, double qy, std::size_t k)
+    {
+        struct Hit {
+            double d;
+            std::string key;
+        };
+        std::vector<Hit> hits;
+        if (!gui.var_exists(dict)) return {};
+        for (const std::string& key : gui.dict_keys(dict)) {
+            if (!gui.dict_exists(dict, {key, "x"}) || !gui.dict_exists(dict, {key, "y"})) continue;
+            double x = std::strtod(value(key, "x").c_str(), nullptr);
+            double y = std::strtod(value(key, "y").c_str(), nullptr);
+            double sx = (x - v.xmin) / v.xspan, sy = (y - v.ymin) / v.yspan;
+            if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) continue;
+            double dx = (x - qx) / v.xspan * v.w, dy = (y - qy) / v.yspan * v.h;
+            hits.push_back({dx * dx + dy * dy, key});
+        }
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const Hit& a, const Hit& b) { return a.d < b.d; });
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < hits.size() && i < k; i++) out.push_back(hits[i].key);
+        return out;
+    }
+
+    // The answers printed as "out: picked ..." since from, each split into
+    // its words.
+    std::vector<std::vector<std::string>> answers(std::size_t from)
+    {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream in(gui.stderr_text().substr(from));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("out: picked", 0) != 0) continue;
+            std::istringstream words(line.substr(11));
+            std::vector<std::string> ids;
+            std::string w;
+            while (words >> w) ids.push_back(w);
+            out.push_back(ids);
+        }
+        return out;
+    }
+
+    // Queries at places in and around the plot, K of 1, of several and of
+    // more than there are points, all in one batch, each answer against the
+    // brute force.
+    void check_table(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        gui.sync();
+        View v = last_view();
+        const double us[] = {-0.125, 0, 0.3125, 0.5, 0.765625, 1, 1.25};
+        const std::size_t ks[] = {1, 3, 100000};
+        std::string fudi;
+        struct Query {
+            double x, y;
+            std::size_t k;
+        };
+        std::vector<Query> qs;
+        for (double ux : us)
+            for (double uy : us)
+                for (std::size_t k : ks) {
+                    // places whose float and double are one number
+                    double x = (float)(v.xmin + ux * v.xspan), y = (float)(v.ymin + uy * v.yspan);
+                    char buf[128];
+                    std::snprintf(buf, sizeof buf, "plot nearest %.9g %.9g %zu;", x, y, k);
+                    fudi += buf;
+                    qs.push_back({x, y, k});
+                }
+        std::size_t from = gui.stderr_text().size();
+        gui.send(fudi);
+        gui.sync();
+        std::vector<std::vector<std::string>> got = answers(from);
+        ASSERT_EQ(got.size(), qs.size());
+        for (std::size_t i = 0; i < qs.size(); i++)
+            EXPECT_EQ(got[i], brute(v, qs[i].x, qs[i].y, qs[i].k))
+                << "nearest " << qs[i].x << " " << qs[i].y << " " << qs[i].k;
+    }
+};
+
+// Random points on a coarse grid (duplicates and equal distances), some
+// beyond the ranges, every third under a number identifier, some
+// identifiers repeated; then every path that changes the points.
+TEST_F(Picking, AnswersAreTheNearestDrawnPointsAfterEveryChange)
+{
+    std::mt19937 rng(4);
+    auto coarse = [&] { return std::to_string(((int)(rng() % 17) - 4) / 8.0); };
+    std::vector<std::string> rows;
+    for (int i = 0; i < 240; i++) {
+        int k = i % 7 == 6 ? (int)(rng() % i) : i;
+        std::string ident = k % 3 == 0 ? std::to_string(1000 + k) : "p" + std::to_string(k);
+        rows.push_back(ident + " " + coarse() + " " + coarse());
+    }
+    load_text(rows);
+    gui.send("plot setpoints pts;");
+    check_table("setpoints");
+    gui.send("plot range -0.25 1.25;");
+    check_table("range");
+    gui.send("plot xrange 1 0;plot yrange 0 1000;");
+    check_table("reversed x, y in other units");
+    gui.send("plot range 0 1;plot setpoint p4 0.25 0.75;");
+    check_table("setpoint moving a point");
+    gui.send("plot setpoint newone 0.5 0.5;");
+    check_table("setpoint adding a point");
+    rows.resize(60);
+    load_text(rows);
+    gui.send("plot setpoints pts;");
+    check_table("setpoints of a smaller text");
+    gui.send("plot setpoints bad;");
+    check_table("a refused text");
+    gui.send("plot yrange -0.5 0.5;");
+    check_table("yrange");
+    load_text({"ghost 2", "p1 3"}, "lab");
+    gui.send("plot setlabels lab;plot pointsize ghost2 4;plot pointcolor ghost3 1;");
+    check_table("setlabels, pointsize and pointcolor of unknown identifiers");
+    gui.send("plot setpoint ghost 0.5 0;");
+    check_table("setpoint of an entry that held only a class");
+    gui.send("plot clear;");
+    check_table("clear");
+    EXPECT_TRUE(gui.check_clean());
+}
+
+// A point loaded under a number leaves as that float; every other
+// identifier as a symbol; a key keeps the kind it was made with.
+TEST_F(Picking, NumberIdentifiersLeaveAsFloats)
+{
+    auto kind_of_nearest = [&](const std::string& x, const std::string& y) {
+        std::size_t from = gui.stderr_text().size();
+        gui.send("plot nearest " + x + " " + y + ";");
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        std::size_t at = out.find("num: ");
+        if (at == std::string::npos) at = out.find("sym: ");
+        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+    };
+    load_text({"7 0.5 0.5", "a 0.1 0.1", "2.5 0.3 0.3"});
+    gui.send("plot setpoints pts;");
+    EXPECT_EQ(kind_of_nearest("0.5", "0.5"), "num: 7");
+    EXPECT_EQ(kind_of_nearest("0.1", "0.1"), "sym: symbol a");
+    EXPECT_EQ(kind_of_nearest("0.3", "0.3"), "num: 2.5");
+    gui.send("mk 7;");  // setpoint with the symbol "7"
+    EXPECT_EQ(kind_of_nearest("0.9", "0.9"), "num: 7");
+    gui.send("plot clear;mk 7;");
+    EXPECT_EQ(kind_of_nearest("0.9", "0.9"), "sym: symbol 7");
+    load_text({"7 2"}, "lab");
+    gui.send("plot setlabels lab;");
+    EXPECT_EQ(kind_of_nearest("0.9", "0.9"), "sym: symbol 7");
+    EXPECT_TRUE(gui.check_clean());
+}
+
+// The tests' hostile identifiers come back exactly as the dictionary holds
+// them: the answer, sent back as a highlight, lists them in the GUI.
+TEST_F(Picking, HostileIdentifiersAreAnsweredVerbatim)
+{
+    const std::vector<std::string> hostile = {
+        "a b", "[incr ::qplot_ran]", "{", "}{", "\"", "a\\", "x}", "ünï", "#c", "{*}",
+        "a;b", "a,b", "%s%n", "\\n",
+    };
+    std::string fudi;
+    for (std::size_t i = 0; i < hostile.size(); i++)
+        fudi += "plot setpoint " + pdtest::fudi(hostile[i]) + " " + std::to_string(0.05 * i) +
+                " 0.5;";
+    gui.send(fudi + "hlon 1;plot nearest 0 0.5 100;");
+    gui.sync();
+    std::vector<std::string> keys = gui.dict_keys(dict);
+    ASSERT_EQ(keys, hostile);
+    EXPECT_EQ(gui.list_var(list), hostile);  // closest first: the order they were placed in
+    EXPECT_FALSE(gui.var_exists("::qplot_ran"));
+    EXPECT_TRUE(gui.check_clean());
+}
+
+// K counts as 1 below 1 and is truncated; a query without numbers is the
+// host's type error, and nothing else is printed.
+TEST_F(Picking, KAndBadInput)
+{
+    load_text({"a 0.1 0.1", "b 0.2 0.2", "c 0.3 0.3"});
+    gui.send("plot setpoints pts;");
+    const struct {
+        std::string args;
+        std::string answer;
+    } cases[] = {
+        {"0 0", "out: picked a"},        {"0 0 0", "out: picked a"},
+        {"0 0 -3", "out: picked a"},     {"0 0 2.9", "out: picked a b"},
+        {"0.35 0.35 2", "out: picked c b"}, {"0 0 1e+09", "out: picked a b c"},
+        {"2 2", "out: picked c"},
+    };
+    for (const auto& c : cases) {
+        auto [raw, printed] = run_fudi("plot nearest " + c.args + ";");
+        EXPECT_EQ(printed.substr(0, printed.find('\n')), c.answer) << c.args;
+        // an answer of one identifier is printed by kind as well
+        EXPECT_EQ(count(printed, "\n"), count(c.answer, " ") == 2 ? 2u : 1u) << printed;
+    }
+    for (const std::string& bad : {"", " a b", " 0.5", " 0.5 0.5 x"}) {
+        auto [raw, printed] = run_fudi("plot nearest" + bad + ";");
+        // "Bad arguments" in some hosts, "bad arguments" in others
+        EXPECT_NE(printed.find("ad arguments for message 'nearest' to object 'quarn.plotter'"),
+                  std::string::npos)
+            << bad << ": " << printed;
+        EXPECT_EQ(printed.find("out:"), std::string::npos) << printed;
+        EXPECT_EQ(count(printed, "\n"), 1u) << printed;
+    }
+    EXPECT_TRUE(gui.check_clean());
+}
+
+// Answers that reach plotters are no queries, and plotters take them
+// without a word: a plotter that sends to its own receive name, and two that
+// send to each other, answer once each and stay up, printing nothing else.
+TEST(PickingNames, AnswersReachingPlottersAreNoQueries)
+{
+    PdGui gui;
+    gui.open_patch("names");
+    gui.obj("names", 10, 10, "quarn.plotter 100 100 -send me -receive me");
+    gui.obj("names", 10, 150, "quarn.plotter 100 100 -send b2 -receive b1");
+    gui.obj("names", 150, 150, "quarn.plotter 100 100 -send b1 -receive b2");
+    gui.obj("names", 300, 10, "print self");
+    gui.obj("names", 300, 40, "print one");
+    gui.obj("names", 300, 70, "print two");
+    gui.connect("names", 0, 0, 3, 0);
+    gui.connect("names", 1, 0, 4, 0);
+    gui.connect("names", 2, 0, 5, 0);
+    gui.send("me setpoint a 0.5 0.5;b1 setpoint b 0.5 0.5;b2 setpoint c 0.5 0.5;");
+    gui.sync();
+    std::size_t from = gui.stderr_text().size();
+    gui.send("me nearest 0.5 0.5;b1 nearest 0.5 0.5;b2 nearest 0.5 0.5;");
+    gui.sync();
+    EXPECT_EQ(gui.stderr_text().substr(from),
+              "self: picked a\none: picked b\ntwo: picked c\n");
+    EXPECT_TRUE(gui.pd_running());
+    EXPECT_TRUE(gui.check_clean());
+}
+
+// A query that comes while the same plotter's answer is being delivered is
+// refused with one error; the plotter answers again afterwards. A plotter
+// freed by what its answer reaches stays freed and the host stays up.
+TEST(PickingNames, ReentryIsRefusedAndFreeingByTheAnswerIsSafe)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("again");
+    gui.obj("again", 10, 10, "quarn.plotter 100 100 -receive d");
+    gui.obj("again", 10, 150, "route picked");
+    gui.msg("again", 10, 180, "nearest 0.5 0.5");
+    gui.obj("again", 150, 150, "print out");
+    gui.connect("again", 0, 0, 1, 0);
+    gui.connect("again", 1, 0, 2, 0);
+    gui.connect("again", 2, 0, 0, 0);
+    gui.connect("again", 0, 0, 3, 0);
+    gui.send("d setpoint a 0.5 0.5;");
+    gui.sync();
+    for (int round = 0; round < 2; round++) {
+        std::size_t from = gui.stderr_text().size();
+        gui.send("d nearest 0.5 0.5;");
+        gui.sync();
+        std::string out = gui.stderr_text().substr(from);
+        EXPECT_EQ(count(out, "out: picked a\n"), 1u) << out;
+        EXPECT_EQ(count(out, "[quarn.plotter]: nearest: refused while the answer to the last "
+                             "one is being delivered"),
+                  1u)
+            << out;
+        EXPECT_EQ(count(out, "\n"), 2u) << out;
+    }
+
+    auto [sub, id] = plotter_in_closed_subpatch(gui, "again", 300, 10,
+                                                "100 100 -send e_out -receive e_in");
+    ASSERT_FALSE(id.empty());
+    gui.obj("again", 300, 100, "r e_out");
+    gui.msg("again", 300, 130, "\\; pd-sub clear");
+    gui.connect("again", 5, 0, 6, 0);
+    gui.send("e_in setpoint a 0.5 0.5;e_in nearest 0.5 0.5;");
+    gui.sync();
+    EXPECT_EQ(who_hears(gui, "e_in"), "nothing");
+    EXPECT_TRUE(gui.pd_running());
+    EXPECT_TRUE(gui.check_clean());
+}
+
+}  // namespace
