@@ -286,3 +286,33 @@ TEST(SharedName, RenamedThroughTheNameItself)
         EXPECT_TRUE(gui.check_clean());
     }
 }
+
+// Freed by what a message to their shared receive name sets off: the first
+// answer to "nearest" goes to a send name that clears the subpatch holding
+// every plotter, in the middle of the delivery to the receive name.
+TEST(SharedName, FreedDuringADeliveryToTheName)
+{
+    PdGui gui;
+    std::string top = gui.open_patch("top");
+    add_probe(gui, "top", 0);
+    gui.obj("top", 10, 100, "r bye");
+    gui.obj("top", 10, 130, "t b");
+    gui.msg("top", 10, 160, "\\; pd-sub clear");
+    gui.connect("top", 2, 0, 3, 0);
+    gui.connect("top", 3, 0, 4, 0);
+    std::size_t since = gui.canvas_events().size();
+    gui.obj("top", 200, 10, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    for (int i = 0; i < 3; i++)
+        gui.send("pd-sub obj " + std::to_string(10 + 70 * i) + " 10 quarn.plotter 60 60 -send bye "
+                 "-receive doomed;");
+    gui.sync();
+    EXPECT_EQ(receivers(gui, "doomed"), 3);
+    gui.send("doomed setpoint a 0.5 0.5;");
+    gui.send("doomed nearest 0.5 0.5;doomed nearest 0.5 0.5;");
+    gui.sync();
+    EXPECT_TRUE(gui.object_ids(sub).empty());
+    EXPECT_EQ(bound_to(gui, "doomed"), "none");
+    EXPECT_TRUE(gui.check_clean());
+}
