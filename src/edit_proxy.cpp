@@ -1,7 +1,9 @@
 // The edit proxy: a hidden receiver bound to the canvas's own name, so that
 // the plotter hears its window's editor messages and can show its nubs and
 // edit outline while the canvas is being edited.
-#include "qplot.h"
+#include "edit_proxy.h"
+
+#include "view.h"
 
 static t_class *edit_proxy_class;
 

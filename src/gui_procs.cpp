@@ -3,7 +3,7 @@
 // use it: the properties dialog's procedures, then those that load and draw
 // points (in the GUI's ::qplot namespace; they hold no state of their own
 // and work only on the variables of the object id they are given).
-#include "qplot.h"
+#include "plotter.h"
 
 #include "pointset_lines.h"
 #include "settings_dialog_lines.h"

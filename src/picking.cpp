@@ -3,8 +3,9 @@
 // (X, Y) on the plot as the user sees it. Every message that changes the
 // dictionary keeps the copy in step through the functions here, whether or
 // not any line goes to the GUI.
+#include "pointset.h"
+
 #include "numbers.h"
-#include "qplot.h"
 
 static t_symbol *s_picked;
 

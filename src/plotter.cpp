@@ -1,8 +1,13 @@
 // The [quarn.plotter] class: registration, creation and teardown.
 #include <stdio.h>
 
+#include "plotter.h"
+
+#include "edit_proxy.h"
 #include "plotter_args.h"
-#include "qplot.h"
+#include "pointset.h"
+#include "settings.h"
+#include "view.h"
 
 static t_class *qplot_class;
 

@@ -1,6 +1,6 @@
 // Saving with the patch: the object's line always in positional form, with
 // the send and receive names as the user wrote them.
-#include "qplot.h"
+#include "plotter.h"
 
 // The name given by atom `at` of the object's own text, rendered as the host
 // renders box arguments when it saves them: dollar arguments stay unexpanded,

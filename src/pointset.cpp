@@ -1,9 +1,11 @@
 // The point set: messages that load, change, highlight and clear the points
 // kept in the GUI's point dictionary, and those that change the ranges.
+#include "pointset.h"
+
 #include "numbers.h"
 #include "pointset_rules.h"
-#include "qplot.h"
 #include "tclline.h"
+#include "view.h"
 
 // Sends one "dict set" line for the point named ident.
 static void send_field(t_qplot *x, const char *ident, const char *key, const char *value)
@@ -137,12 +139,6 @@ static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
     qplot_update_point(x, s->s_name);
 }
 
-static void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
-{
-    x->x_pointscale = scale > 1 ? scale : 1;
-    qplot_redraw(x);
-}
-
 static void send_highlight(t_qplot *x, const char *ident)
 {
     unsigned long o = qplot_id(x);
@@ -205,46 +201,14 @@ static void qplot_clear(t_qplot *x)
     qplot_redraw(x);
 }
 
-// A range runs from start at the left (bottom) edge to end at the right
-// (top) edge; an empty range would divide by zero, so it spans 1 instead.
-static void set_range(t_float *min, t_float *span, t_float start, t_float end)
-{
-    t_float d = end - start;
-    *min = start;
-    *span = d == 0 ? 1 : d;
-}
-
-static void qplot_xrange(t_qplot *x, t_floatarg start, t_floatarg end)
-{
-    set_range(&x->x_xmin, &x->x_xspan, start, end);
-    qplot_redraw(x);
-}
-
-static void qplot_yrange(t_qplot *x, t_floatarg start, t_floatarg end)
-{
-    set_range(&x->x_ymin, &x->x_yspan, start, end);
-    qplot_redraw(x);
-}
-
-static void qplot_range(t_qplot *x, t_floatarg start, t_floatarg end)
-{
-    set_range(&x->x_xmin, &x->x_xspan, start, end);
-    set_range(&x->x_ymin, &x->x_yspan, start, end);
-    qplot_redraw(x);
-}
-
 void qplot_pointset_setup(t_class *c)
 {
     class_addmethod(c, (t_method)qplot_setpoints, gensym("setpoints"), A_SYMBOL, A_NULL);
     class_addmethod(c, (t_method)qplot_setlabels, gensym("setlabels"), A_SYMBOL, A_NULL);
     class_addmethod(c, (t_method)qplot_setpoint, gensym("setpoint"), A_SYMBOL, A_FLOAT, A_FLOAT,
                     A_DEFFLOAT, A_DEFFLOAT, A_NULL);
-    class_addmethod(c, (t_method)qplot_pointsizescale, gensym("pointsizescale"), A_FLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_highlight, gensym("highlight"), A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_pointsize, gensym("pointsize"), A_SYMBOL, A_FLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_pointcolor, gensym("pointcolor"), A_SYMBOL, A_FLOAT, A_NULL);
-    class_addmethod(c, (t_method)qplot_xrange, gensym("xrange"), A_FLOAT, A_FLOAT, A_NULL);
-    class_addmethod(c, (t_method)qplot_yrange, gensym("yrange"), A_FLOAT, A_FLOAT, A_NULL);
-    class_addmethod(c, (t_method)qplot_range, gensym("range"), A_FLOAT, A_FLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_clear, gensym("clear"), A_NULL);
 }

@@ -1,6 +1,8 @@
 // The settings a patch can change after creation: the send and receive
 // names, the permanent outline and the latch mode.
-#include "qplot.h"
+#include "settings.h"
+
+#include "view.h"
 
 // "empty" means no name; any other name is expanded against the canvas.
 static t_symbol *qplot_name_in_use(t_qplot *x, t_symbol *s)

@@ -4,9 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "settings.h"
+
 #include "plotter_args.h"
 #include "pointset_rules.h"
-#include "qplot.h"
+#include "view.h"
 
 // The longest properties command line, its terminating zero included.
 enum { QPLOT_PROPERTIES_LINE = 512 };

@@ -1,7 +1,8 @@
 // The plot on the patch canvas: frame, points, nubs and outline, and showing
 // and hiding them with the window. The host's other widget operations are in
 // view_widget.cpp, presses and drags in view_pointer.cpp.
-#include "qplot.h"
+#include "view.h"
+
 #include "tclline.h"
 
 t_qplot_box qplot_box(t_qplot *x, t_glist *glist)
@@ -202,4 +203,48 @@ void qplot_draw_outline(t_qplot *x)
         qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
     else if (!qplot_editing(x))
         sys_vgui(".x%lx.c delete %lx_outline\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
+}
+
+// The point-size scale and the ranges change what every point's oval looks
+// like, so each ends in a full redraw.
+static void qplot_pointsizescale(t_qplot *x, t_floatarg scale)
+{
+    x->x_pointscale = scale > 1 ? scale : 1;
+    qplot_redraw(x);
+}
+
+// A range runs from start at the left (bottom) edge to end at the right
+// (top) edge; an empty range would divide by zero, so it spans 1 instead.
+static void set_range(t_float *min, t_float *span, t_float start, t_float end)
+{
+    t_float d = end - start;
+    *min = start;
+    *span = d == 0 ? 1 : d;
+}
+
+static void qplot_xrange(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_xmin, &x->x_xspan, start, end);
+    qplot_redraw(x);
+}
+
+static void qplot_yrange(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_ymin, &x->x_yspan, start, end);
+    qplot_redraw(x);
+}
+
+static void qplot_range(t_qplot *x, t_floatarg start, t_floatarg end)
+{
+    set_range(&x->x_xmin, &x->x_xspan, start, end);
+    set_range(&x->x_ymin, &x->x_yspan, start, end);
+    qplot_redraw(x);
+}
+
+void qplot_ranges_setup(t_class *c)
+{
+    class_addmethod(c, (t_method)qplot_pointsizescale, gensym("pointsizescale"), A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_xrange, gensym("xrange"), A_FLOAT, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_yrange, gensym("yrange"), A_FLOAT, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_range, gensym("range"), A_FLOAT, A_FLOAT, A_NULL);
 }

@@ -1,7 +1,8 @@
 // Presses and drags in the plot: the pointer's place, scaled into the
 // plot's ranges, goes out of the outlet and then to the send name.
+#include "view.h"
+
 #include "numbers.h"
-#include "qplot.h"
 
 // Applies the upper bound first, then 0.
 static int clamp(long long v, int hi)

@@ -1,7 +1,9 @@
 // The box in the patch editor: its rectangle, moving, selecting and deleting
 // it, the canvas zoom, and the size callback that redraws the plot.
+#include "view.h"
+
 #include "numbers.h"
-#include "qplot.h"
+#include "settings.h"
 
 static void qplot_getrect(t_gobj *z, t_glist *glist, int *x1, int *y1, int *x2, int *y2)
 {
@@ -94,6 +96,7 @@ void qplot_view_setup(t_class *c)
     qplot_widgetbehavior.w_visfn = qplot_vis;
     qplot_widgetbehavior.w_clickfn = qplot_click;
     class_setwidget(c, &qplot_widgetbehavior);
+    qplot_ranges_setup(c);
     class_addmethod(c, (t_method)qplot_zoom, gensym("zoom"), A_CANT, A_NULL);
     class_addmethod(c, (t_method)qplot_size_callback, gensym("_qplotsize"), A_DEFFLOAT,
                     A_DEFFLOAT, A_NULL);

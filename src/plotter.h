@@ -1,4 +1,5 @@
-// The plotter's shared record and the functions its modules offer each other.
+// The plotter's record, shared by every module, and what the object itself
+// offers them: whether a GUI takes lines, and the names as written.
 #pragma once
 
 #include <m_pd.h>
@@ -25,7 +26,6 @@
 // every release this plug-in supports.
 struct t_edit_proxy;
 struct t_receive_proxy;
-struct t_tclline;
 
 struct t_qplot {
     t_object x_obj;
@@ -64,26 +64,10 @@ struct t_qplot {
     int *x_pick_gone;          // while an answer is delivered: set if we are freed
 };
 
-struct t_edit_proxy {
-    t_object p_obj;
-    t_symbol *p_sym;           // ".x<canvas>": the canvas's editor messages
-    t_clock *p_clock;          // follows the canvas's edit mode after each
-                               // message to it; frees the proxy one tick
-                               // after its owner went
-    t_qplot *p_owner;          // null once the owner is freed
-};
-
 // The object id (and a canvas's): the address printed with %lx, read as a
 // t_int as the host reads it for its window names (on 64-bit Windows, where
 // long is 32 bits wide, the low half).
 inline unsigned long qplot_id(const void *p) { return (unsigned long)(t_int)p; }
-
-// The box on a canvas in zoomed pixels. Sizes, the zoom and the host's
-// positions are ints; their products and sums are taken in 64 bits, where
-// no size or zoom the object accepts can overflow.
-struct t_qplot_box {
-    long long left, top, width, height;
-};
 
 // Whether the canvas that holds the box is being edited, as it is now: what
 // every drawing decision goes by. The canvas changes its mode in many ways
@@ -91,66 +75,11 @@ struct t_qplot_box {
 // edit outline up to date after each message to the canvas.
 inline int qplot_editing(t_qplot *x) { return x->x_glist->gl_edit; }
 
-// view.cpp: drawing
-t_qplot_box qplot_box(t_qplot *x, t_glist *glist);
-int qplot_isvisible(t_qplot *x);
-void qplot_drawplot(t_qplot *x, t_glist *canvas);
-void qplot_redraw(t_qplot *x);
-void qplot_redraw_now(t_qplot *x);
-void qplot_view_free(t_qplot *x);
-int qplot_update_start(t_qplot *x, t_tclline *l);
-void qplot_update_add(t_tclline *l, const char *ident);
-void qplot_update_point(t_qplot *x, const char *ident);
-void qplot_update_remember_highlight(t_qplot *x);
-void qplot_draw_io_let(t_qplot *x);
-void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour);
-void qplot_draw_outline(t_qplot *x);
-void qplot_erase(t_qplot *x, t_glist *glist);
-void qplot_vis(t_gobj *z, t_glist *glist, int vis);
-
-// view_widget.cpp: the host's widget operations, zoom and the size callback
-void qplot_view_setup(t_class *c);
-
-// view_pointer.cpp: presses and drags in the plot
-int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int alt, int dbl,
-                int doit);
-void qplot_pointer_setup(t_class *c);
-
-// settings.cpp: send, receive, outline and latch
-void qplot_send(t_qplot *x, t_symbol *s);
-void qplot_receive(t_qplot *x, t_symbol *s);
-void qplot_receive_bind(t_qplot *x);
-void qplot_receive_release(t_qplot *x);
-void qplot_outline(t_qplot *x, t_floatarg f);
-void qplot_settings_setup(t_class *c);
-
-// plotter_save.cpp: the patch line and the names as written
-void qplot_get_snd_rcv(t_qplot *x);
-void qplot_save_setup(t_class *c);
-
-// settings_dialog.cpp: the properties dialog
-void qplot_properties(t_gobj *z, t_glist *owner);
-void qplot_dialog_setup(t_class *c);
-
-// pointset.cpp
-void qplot_pointset_setup(t_class *c);
-
-// picking.cpp: "nearest", and the copy of the dictionary it answers from
-void qplot_pick_new(t_qplot *x);
-void qplot_pick_free(t_qplot *x);
-void qplot_pick_points(t_qplot *x, int n, const t_atom *v);
-void qplot_pick_labels(t_qplot *x, int n, const t_atom *v);
-void qplot_pick_touch(t_qplot *x, t_symbol *s);
-void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy);
-void qplot_pick_clear(t_qplot *x);
-void qplot_picking_setup(t_class *c);
-
 // gui_procs.cpp: whether a GUI takes lines; the shared Tcl procedures, sent
 // once at load
 int qplot_have_gui(void);
 void qplot_send_gui_procs(void);
 
-// edit_proxy.cpp
-void edit_proxy_setup(void);
-t_edit_proxy *edit_proxy_new(t_qplot *owner, t_symbol *canvasname);
-void edit_proxy_release(t_edit_proxy *p);
+// plotter_save.cpp: the patch line and the names as written
+void qplot_get_snd_rcv(t_qplot *x);
+void qplot_save_setup(t_class *c);

@@ -1,0 +1,18 @@
+// The point set: the messages that load, change, highlight and clear the
+// points, and the copy of them that picking answers from.
+#pragma once
+
+#include "plotter.h"
+
+// pointset.cpp
+void qplot_pointset_setup(t_class *c);
+
+// picking.cpp: "nearest", and the copy of the dictionary it answers from
+void qplot_pick_new(t_qplot *x);
+void qplot_pick_free(t_qplot *x);
+void qplot_pick_points(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_labels(t_qplot *x, int n, const t_atom *v);
+void qplot_pick_touch(t_qplot *x, t_symbol *s);
+void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy);
+void qplot_pick_clear(t_qplot *x);
+void qplot_picking_setup(t_class *c);

@@ -1,0 +1,17 @@
+// Settings after creation (send, receive, outline, latch) and the
+// properties dialog that edits all six.
+#pragma once
+
+#include "plotter.h"
+
+// settings.cpp: send, receive, outline and latch
+void qplot_send(t_qplot *x, t_symbol *s);
+void qplot_receive(t_qplot *x, t_symbol *s);
+void qplot_receive_bind(t_qplot *x);
+void qplot_receive_release(t_qplot *x);
+void qplot_outline(t_qplot *x, t_floatarg f);
+void qplot_settings_setup(t_class *c);
+
+// settings_dialog.cpp: the properties dialog
+void qplot_properties(t_gobj *z, t_glist *owner);
+void qplot_dialog_setup(t_class *c);
