@@ -10,7 +10,7 @@
 
 #include <tcl.h>
 
-#include "pointset_rules.h"
+#include "tcl_word.h"
 
 #ifndef TCL_SIZE_MAX
 typedef int Tcl_Size;

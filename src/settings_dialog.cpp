@@ -7,7 +7,7 @@
 #include "settings.h"
 
 #include "plotter_args.h"
-#include "pointset_rules.h"
+#include "tcl_word.h"
 #include "view.h"
 
 // The longest properties command line, its terminating zero included.

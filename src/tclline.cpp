@@ -5,7 +5,7 @@
 
 #include <m_pd.h>
 
-#include "pointset_rules.h"
+#include "tcl_word.h"
 
 // Plain stretches of an identifier at least direct_run bytes long go to the
 // host straight from the text, in pieces of at most plain_piece bytes. Once

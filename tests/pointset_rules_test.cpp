@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pointset_rules.h"
+#include "tcl_word.h"
 
 namespace {
 
