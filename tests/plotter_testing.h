@@ -174,16 +174,7 @@ inline void add_probe(PdGui& gui, const std::string& name, int k)
 }
 
 // text as one FUDI word: pd's parser reads it back as the symbol text.
-inline std::string fudi(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == ';' || c == ',' || c == '$' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
+inline std::string fudi(const std::string& text) { return fudi_word(text); }
 
 // Whether a message to the FUDI word name reaches a plotter: "plotter",
 // "nothing" (no such object), or whatever else pd said.

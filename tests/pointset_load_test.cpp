@@ -22,16 +22,7 @@ namespace {
 
 // A FUDI word that pd reads as a symbol with exactly this text, also when the
 // text looks like a number.
-std::string sym(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (std::string(" \t\n;,\\$").find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    if (!text.empty() && out[0] != '\\') out = "\\" + out;
-    return out;
-}
+std::string sym(const std::string& text) { return fudi_symbol(text); }
 
 // The FUDI word for a symbol that a [text define] stores with exactly this
 // text: "addline" unescapes its arguments once more, and turns a bare ";" or

@@ -62,17 +62,6 @@ int note_cmd(ClientData cd, Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     return TCL_OK;
 }
 
-// A word that pd's FUDI parser reads back as the same symbol.
-std::string fudi_word(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == ' ' || c == ';' || c == ',' || c == '$' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 bool is_sanitizer_report(const std::string& text, std::size_t from, std::size_t* at)
 {
     static const char* const marks[] = {"ERROR: AddressSanitizer", "runtime error:",
@@ -903,6 +892,23 @@ std::vector<std::string> PdGui::list_var(const std::string& name)
     const char* v = Tcl_GetVar(interp_, name.c_str(), TCL_GLOBAL_ONLY);
     if (!v) return {};
     return split_list(v);
+}
+
+std::string fudi_word(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::string(" \t\n\r;,$\\").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string fudi_symbol(const std::string& text)
+{
+    std::string out = fudi_word(text);
+    if (!out.empty() && out[0] != '\\') out = "\\" + out;
+    return out;
 }
 
 }  // namespace pdtest

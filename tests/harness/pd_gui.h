@@ -37,6 +37,14 @@ struct CanvasEvent {
     std::string window;  // ".xADDR"
 };
 
+// text as one FUDI word that pd's parser reads back as exactly that text
+// (white space, ';', ',', '$' and '\\' escaped); a text that looks like a
+// number then reads back as that number.
+std::string fudi_word(const std::string& text);
+// The same, read back as a symbol whatever the text: it starts with a
+// backslash.
+std::string fudi_symbol(const std::string& text);
+
 class PdGui {
 public:
     // Starts pd (pd_path()) with -path plugin_dir and the extra arguments,

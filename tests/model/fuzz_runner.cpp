@@ -115,16 +115,7 @@ struct GuiItem {
 
 }  // namespace
 
-std::string fudi_symbol(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (std::string(" \t\n\r;,\\$").find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    if (!out.empty() && out[0] != '\\') out = "\\" + out;
-    return out;
-}
+std::string fudi_symbol(const std::string& text) { return pdtest::fudi_symbol(text); }
 
 Session::Session(const Options& o) : opt_(o)
 {
