@@ -116,7 +116,8 @@ std::string line_from(const std::string& text, const std::string& prefix)
 }
 
 // The Tk floor: a canvas of the plot's size, the ovals' corners as a list
-// of numbers, and a script that creates them all and sets the dictionary.
+// of numbers, a procedure that creates them all, and the line that sets the
+// same dictionary as one literal.
 void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
 {
     gui.eval("toplevel .floor; canvas .floor.c -width 420 -height 420 -bg white; pack .floor.c; update");
@@ -127,10 +128,37 @@ void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
             Tcl_ListObjAppendElement(nullptr, corners, Tcl_NewDoubleObj(v));
     }
     Tcl_SetVar2Ex(gui.interp(), "::floor_corners", nullptr, corners, TCL_GLOBAL_ONLY);
-    std::string script = "set ::floor_dict {" + dict_text + "}\n"
-                         "apply {{} {foreach {a b c d} $::floor_corners {"
-                         ".floor.c create oval $a $b $c $d -fill black -tags floor}}}\n";
-    Tcl_SetVar(gui.interp(), "::floor_script", script.c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar(gui.interp(), "::floor_dict_line", ("set ::floor_dict {" + dict_text + "}\n").c_str(),
+               TCL_GLOBAL_ONLY);
+    gui.eval("proc ::floor_ovals {} {foreach {a b c d} $::floor_corners {"
+             ".floor.c create oval $a $b $c $d -fill black -tags floor}}");
+}
+
+// The floor for setpoints, in three timed parts, medians of three of each
+// and of their sums: the dictionary built from one literal "set" (a fresh
+// copy of the line, as a chunk from pd would be, made a dictionary), the
+// ovals created by a compiled loop over their corners, and the render.
+void measure_floor(PdGui& gui)
+{
+    std::vector<double> dict, ovals, shown, total;
+    for (int r = 0; r < runs; r++) {
+        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+        double t0 = now_ms();
+        gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
+        double t1 = now_ms();
+        gui.eval("::floor_ovals");
+        double t2 = now_ms();
+        render(gui);
+        double t3 = now_ms();
+        dict.push_back(t1 - t0);
+        ovals.push_back(t2 - t1);
+        shown.push_back(t3 - t1);
+        total.push_back(t3 - t0);
+    }
+    report("floor_ms", median(total));
+    report("floor_dict_ms", median(dict));
+    report("floor_ovals_ms", median(ovals));
+    report("floor_shown_ms", median(shown));
 }
 
 void case_plot(int n)
@@ -323,20 +351,10 @@ void case_plot(int n)
         report("stream_lag_ms", now_ms() - t0);
     }
 
-    // the Tk floor in the same interpreter: the same ovals created directly
-    // on a canvas of the same size, by a compiled loop over their corners
-    // (numbers already), and the same dictionary set by one literal
+    // the Tk floor in the same interpreter, and its parts
     std::string dict_text = gui.eval("set " + id + "_pointdict");
     floor_setup(gui, p, dict_text);
-    std::vector<double> floor;
-    for (int r = 0; r < runs; r++) {
-        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
-        double t0 = now_ms();
-        gui.eval("uplevel #0 $::floor_script");
-        render(gui);
-        floor.push_back(now_ms() - t0);
-    }
-    report("floor_ms", median(floor));
+    measure_floor(gui);
 
     // and the same as one literal create command per oval, evaluated as
     // pd-gui evaluates a chunk from pd: what the GUI would do if the plug-in
@@ -393,7 +411,7 @@ void case_floor(int n)
     dict.clear();
     dict.shrink_to_fit();
     double before = rss_mb(0);
-    gui.eval("uplevel #0 $::floor_script");
+    gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict; ::floor_ovals");
     render(gui);
     report("floor_gui_mb", rss_mb(0) - before);
 }
@@ -521,6 +539,33 @@ std::string pd_version()
     return v;
 }
 
+// The figures the plotter is held to, each beside its floor in the same
+// run: "figure / floor = ratio". The floor of setpoints is the dictionary
+// set by one literal, the ovals created by a compiled loop and the render;
+// of a full redraw, the ovals and the render alone.
+template <class Row, class Get>
+void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& plot,
+                std::map<int, std::map<std::string, double>>& ds, const Get& get)
+{
+    auto vs = [&](std::map<int, std::map<std::string, double>>& ma, const std::string& a,
+                  std::map<int, std::map<std::string, double>>& mb, const std::string& b) {
+        return [&, a, b](int n) {
+            double x = get(ma, n, a), y = get(mb, n, b);
+            if (x < 0 || y <= 0) return std::string("-");
+            return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.2fx", x / y);
+        };
+    };
+    row("setpoints end to end / Tk floor (ms)", vs(plot, "setpoints_ms", plot, "floor_ms"));
+    row("  the walk's ovals / Tk's own loop (ms)", vs(plot, "walk_ms", plot, "floor_ovals_ms"));
+    row("  evaluating the load / literal dict (ms)", vs(plot, "gui_eval_ms", plot, "floor_dict_ms"));
+    row("one full redraw (xrange) / ovals' floor", vs(plot, "redraw_ms", plot, "floor_shown_ms"));
+    row("Pd data structures / setpoints (ms)", [&](int n) {
+        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
+        if (x < 0 || y <= 0) return std::string("not run");
+        return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.1fx", x / y);
+    });
+}
+
 int table(const std::string& self)
 {
     std::map<int, std::map<std::string, double>> plot, floor, ds, old;
@@ -538,7 +583,7 @@ int table(const std::string& self)
     };
     auto row = [&](const std::string& label, const std::function<std::string(int)>& cell) {
         std::printf("%-46s", label.c_str());
-        for (int n : sizes) std::printf(" %14s", cell(n).c_str());
+        for (int n : sizes) std::printf(" %26s", cell(n).c_str());
         std::printf("\n");
     };
     auto ms = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k) {
@@ -558,34 +603,23 @@ int table(const std::string& self)
     std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
     row("points", [](int n) { return std::to_string(n); });
     row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
-    row("setpoints, message to last oval shown (ms)", ms(plot, "setpoints_ms"));
-    row("  Tk floor: ovals created, literal dict set (ms)", ms(plot, "floor_ms"));
-    row("  ratio to the Tk floor", ratio("setpoints_ms", plot, "floor_ms"));
-    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
-    row("  ratio to those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
-    row("  Pd data structures, same scatter (ms)", ms(ds, "ds_ms"));
-    row("  data structures / setpoints", [&](int n) {
-        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
-        return x < 0 || y <= 0 ? std::string(n > ds_max ? "not run" : "-") : fmt("%.1fx", x / y);
-    });
+    floor_rows(row, plot, ds, get);
     const bool with_old = !old.empty();
-    auto earlier_row = [&](const std::string& k) {
+    auto earlier_row = [&](const std::string& k, const std::string& label = "  the earlier build [3]") {
         if (!with_old) return;
-        row("  the earlier build [3]", [&, k](int n) {
+        row(label, [&, k](int n) {
             double v = get(old, n, k);
             return v < 0 ? std::string("-") : fmt("%.1f", v);
         });
     };
-    earlier_row("setpoints_ms");
+    earlier_row("setpoints_ms", "  the earlier build: setpoints (ms) [3]");
+    earlier_row("redraw_ms", "  the earlier build: full redraw (ms) [3]");
+    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
+    row("  setpoints / those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
     row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
-    row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
-    row("  GUI: walk (ms)", ms(plot, "walk_ms"));
-    row("  GUI: render (ms)", ms(plot, "render_ms"));
+    row("  GUI: render after the walk (ms)", ms(plot, "render_ms"));
     row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
-    row("one full redraw, xrange 0 1 (ms)", ms(plot, "redraw_ms"));
-    earlier_row("redraw_ms");
-    row("  ratio to the Tk floor", ratio("redraw_ms", plot, "floor_ms"));
     row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
     row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
     auto both = [&](const std::string& k) {
