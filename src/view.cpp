@@ -145,8 +145,7 @@ void qplot_update_remember_highlight(t_qplot *x)
 static void qplot_forget_drawn(t_qplot *x)
 {
     unsigned long o = id(x);
-    sys_vgui("unset -nocomplain %lx_items %lx_drawn %lx_topitem %lx_known %lx_unhighlighted\n", o, o,
-             o, o, o);
+    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
 }
 
 // Forgets the object's queued redraw and its drawn points; for the object's

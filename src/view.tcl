@@ -5,9 +5,6 @@
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
-#   O_drawn     identifier and oval of every point the last walk drew, in a
-#               flat list: a walk only appends to it, and the first update
-#               after the walk moves it into O_items
 #   O_items     array: identifier -> its oval (hidden while the point is out
 #               of range or incomplete)
 #   O_topitem   the topmost of the frame and the ovals: a point added to the
@@ -50,15 +47,11 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 
 # Draws every point of plotter o on canvas c, in the dictionary's order, over
 # the frame just drawn. The steps of ::qplot::place are written out here:
-# this loop runs once per point of every full redraw, so it keeps no more
-# than a list of what it drew, which an update turns into an array only when
-# a single point changes.
+# this loop runs once per point of every full redraw.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
-    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_drawn drawn
+    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
     unset -nocomplain items ::${o}_unhighlighted
     array set items {}
-    set drawn {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
     if {![info exists d]} return
@@ -81,11 +74,11 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
         if {$sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1} {
             set px [expr {$left + $sx * $w}]
             set py [expr {$top + (1 - $sy) * $h}]
-            lappend drawn $key [$c create oval [expr {$px - $r}] [expr {$py - $r}] \
-                                    [expr {$px + $r}] [expr {$py + $r}] -fill $fill -tags $tag]
+            set above [$c create oval [expr {$px - $r}] [expr {$py - $r}] \
+                           [expr {$px + $r}] [expr {$py + $r}] -fill $fill -tags $tag]
+            set items($key) $above
         }
     }
-    if {[llength $drawn]} {set above [lindex $drawn end]}
 }
 
 # Brings the ovals of the named points (and of those a highlight divided
@@ -96,11 +89,7 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 # new walk, since nothing short of one knows where it lies among the others.
 proc ::qplot::update {o c left top w h xmin xspan ymin yspan scale args} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_unhighlighted undone ${o}_drawn drawn
-    if {[info exists drawn]} {
-        array set items $drawn
-        unset drawn
-    }
+        ${o}_unhighlighted undone
     if {[info exists undone]} {
         set args [concat $undone $args]
         unset undone
