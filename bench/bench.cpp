@@ -161,6 +161,32 @@ void measure_floor(PdGui& gui)
     report("floor_shown_ms", median(shown));
 }
 
+// The first single-point message after a full redraw: the GUI's time for
+// what a setpoint sends, replayed each time just after a walk, when the
+// GUI's record of the drawn points is as the walk left it.
+void measure_first_update(PdGui& gui, const std::string& c, const std::string& id,
+                          const std::string& ident)
+{
+    gui.sync();
+    std::size_t mark = gui.mark();
+    gui.send("plot setpoint " + ident + " 0.75 0.25;");
+    gui.sync();
+    std::string mine, line;
+    std::istringstream in(gui.raw_since(mark));
+    while (std::getline(in, line))
+        if (line.rfind("pdtk_", 0) != 0) mine += line + "\n";
+    Tcl_SetVar(gui.interp(), "::bench_first", mine.c_str(), TCL_GLOBAL_ONLY);
+    std::vector<double> ms;
+    for (int r = 0; r < runs; r++) {
+        gui.eval(c + " delete " + id + "_points; uplevel #0 $::bench_walk");
+        render(gui);
+        double t0 = now_ms();
+        gui.eval("uplevel #0 [string range $::bench_first 0 end]");
+        ms.push_back(now_ms() - t0);
+    }
+    report("first_setpoint_ms", median(ms));
+}
+
 void case_plot(int n)
 {
     PdGui gui;
@@ -335,6 +361,7 @@ void case_plot(int n)
         report(s.key, median(ms));
         report(std::string(s.key) + "_shown", median(shown));
     }
+    if (!load.empty()) measure_first_update(gui, c, id, p.ids[n / 6]);
     if (!before) {
         // a point moved at 60 Hz for a second: how far the GUI lags behind
         // once the last move is sent
@@ -638,6 +665,8 @@ int table(const std::string& self)
     row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
     row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
+    row("first setpoint after a full redraw: GUI (ms)", ms(plot, "first_setpoint_ms"));
+    earlier_row("first_setpoint_ms");
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
     row("GUI memory growth after setpoints (MB) [1]", ms(plot, "gui_mb"));
     earlier_row("gui_mb");
