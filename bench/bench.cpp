@@ -142,7 +142,11 @@ void measure_floor(PdGui& gui)
 {
     std::vector<double> dict, ovals, shown, total;
     for (int r = 0; r < runs; r++) {
-        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+        // numbers Tk has not read before, as the walk's are: Tk keeps what
+        // it read from a number in the number, and a second loop over the
+        // same list is a third faster than the first
+        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; "
+                 "set ::floor_corners [lmap v $::floor_corners {expr {$v * 1.0}}]; update");
         double t0 = now_ms();
         gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
         double t1 = now_ms();
