@@ -117,7 +117,8 @@ std::string line_from(const std::string& text, const std::string& prefix)
 }
 
 // The Tk floor: a canvas of the plot's size, the ovals' corners as a list
-// of numbers, and a script that creates them all and sets the dictionary.
+// of numbers, a procedure that creates them all, and the line that sets the
+// same dictionary as one literal.
 void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
 {
     gui.eval("toplevel .floor; canvas .floor.c -width 420 -height 420 -bg white; pack .floor.c; update");
@@ -128,10 +129,67 @@ void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
             Tcl_ListObjAppendElement(nullptr, corners, Tcl_NewDoubleObj(v));
     }
     Tcl_SetVar2Ex(gui.interp(), "::floor_corners", nullptr, corners, TCL_GLOBAL_ONLY);
-    std::string script = "set ::floor_dict {" + dict_text + "}\n"
-                         "apply {{} {foreach {a b c d} $::floor_corners {"
-                         ".floor.c create oval $a $b $c $d -fill black -tags floor}}}\n";
-    Tcl_SetVar(gui.interp(), "::floor_script", script.c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar(gui.interp(), "::floor_dict_line", ("set ::floor_dict {" + dict_text + "}\n").c_str(),
+               TCL_GLOBAL_ONLY);
+    gui.eval("proc ::floor_ovals {} {foreach {a b c d} $::floor_corners {"
+             ".floor.c create oval $a $b $c $d -fill black -tags floor}}");
+}
+
+// The floor for setpoints, in three timed parts, medians of three of each
+// and of their sums: the dictionary built from one literal "set" (a fresh
+// copy of the line, as a chunk from pd would be, made a dictionary), the
+// ovals created by a compiled loop over their corners, and the render.
+void measure_floor(PdGui& gui)
+{
+    std::vector<double> dict, ovals, shown, total;
+    for (int r = 0; r < runs; r++) {
+        // numbers Tk has not read before, as the walk's are: Tk keeps what
+        // it read from a number in the number, and a second loop over the
+        // same list is a third faster than the first
+        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; "
+                 "set ::floor_corners [lmap v $::floor_corners {expr {$v * 1.0}}]; update");
+        double t0 = now_ms();
+        gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
+        double t1 = now_ms();
+        gui.eval("::floor_ovals");
+        double t2 = now_ms();
+        render(gui);
+        double t3 = now_ms();
+        dict.push_back(t1 - t0);
+        ovals.push_back(t2 - t1);
+        shown.push_back(t3 - t1);
+        total.push_back(t3 - t0);
+    }
+    report("floor_ms", median(total));
+    report("floor_dict_ms", median(dict));
+    report("floor_ovals_ms", median(ovals));
+    report("floor_shown_ms", median(shown));
+}
+
+// The first single-point message after a full redraw: the GUI's time for
+// what a setpoint sends, replayed each time just after a walk, when the
+// GUI's record of the drawn points is as the walk left it.
+void measure_first_update(PdGui& gui, const std::string& c, const std::string& id,
+                          const std::string& ident)
+{
+    gui.sync();
+    std::size_t mark = gui.mark();
+    gui.send("plot setpoint " + ident + " 0.75 0.25;");
+    gui.sync();
+    std::string mine, line;
+    std::istringstream in(gui.raw_since(mark));
+    while (std::getline(in, line))
+        if (line.rfind("pdtk_", 0) != 0) mine += line + "\n";
+    Tcl_SetVar(gui.interp(), "::bench_first", mine.c_str(), TCL_GLOBAL_ONLY);
+    std::vector<double> ms;
+    for (int r = 0; r < runs; r++) {
+        gui.eval(c + " delete " + id + "_points; uplevel #0 $::bench_walk");
+        render(gui);
+        double t0 = now_ms();
+        gui.eval("uplevel #0 [string range $::bench_first 0 end]");
+        ms.push_back(now_ms() - t0);
+    }
+    report("first_setpoint_ms", median(ms));
 }
 
 void case_plot(int n)
@@ -308,6 +366,7 @@ void case_plot(int n)
         report(s.key, median(ms));
         report(std::string(s.key) + "_shown", median(shown));
     }
+    if (!load.empty()) measure_first_update(gui, c, id, p.ids[n / 6]);
     if (!before) {
         // a point moved at 60 Hz for a second: how far the GUI lags behind
         // once the last move is sent
@@ -324,20 +383,10 @@ void case_plot(int n)
         report("stream_lag_ms", now_ms() - t0);
     }
 
-    // the Tk floor in the same interpreter: the same ovals created directly
-    // on a canvas of the same size, by a compiled loop over their corners
-    // (numbers already), and the same dictionary set by one literal
+    // the Tk floor in the same interpreter, and its parts
     std::string dict_text = gui.eval("set " + id + "_pointdict");
     floor_setup(gui, p, dict_text);
-    std::vector<double> floor;
-    for (int r = 0; r < runs; r++) {
-        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
-        double t0 = now_ms();
-        gui.eval("uplevel #0 $::floor_script");
-        render(gui);
-        floor.push_back(now_ms() - t0);
-    }
-    report("floor_ms", median(floor));
+    measure_floor(gui);
 
     // and the same as one literal create command per oval, evaluated as
     // pd-gui evaluates a chunk from pd: what the GUI would do if the plug-in
@@ -394,7 +443,7 @@ void case_floor(int n)
     dict.clear();
     dict.shrink_to_fit();
     double before = rss_mb(0);
-    gui.eval("uplevel #0 $::floor_script");
+    gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict; ::floor_ovals");
     render(gui);
     report("floor_gui_mb", rss_mb(0) - before);
 }
@@ -716,6 +765,33 @@ std::string pd_version()
     return v;
 }
 
+// The figures the plotter is held to, each beside its floor in the same
+// run: "figure / floor = ratio". The floor of setpoints is the dictionary
+// set by one literal, the ovals created by a compiled loop and the render;
+// of a full redraw, the ovals and the render alone.
+template <class Row, class Get>
+void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& plot,
+                std::map<int, std::map<std::string, double>>& ds, const Get& get)
+{
+    auto vs = [&](std::map<int, std::map<std::string, double>>& ma, const std::string& a,
+                  std::map<int, std::map<std::string, double>>& mb, const std::string& b) {
+        return [&, a, b](int n) {
+            double x = get(ma, n, a), y = get(mb, n, b);
+            if (x < 0 || y <= 0) return std::string("-");
+            return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.2fx", x / y);
+        };
+    };
+    row("setpoints end to end / Tk floor (ms)", vs(plot, "setpoints_ms", plot, "floor_ms"));
+    row("  the walk's ovals / Tk's own loop (ms)", vs(plot, "walk_ms", plot, "floor_ovals_ms"));
+    row("  evaluating the load / literal dict (ms)", vs(plot, "gui_eval_ms", plot, "floor_dict_ms"));
+    row("one full redraw (xrange) / ovals' floor", vs(plot, "redraw_ms", plot, "floor_shown_ms"));
+    row("Pd data structures / setpoints (ms)", [&](int n) {
+        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
+        if (x < 0 || y <= 0) return std::string("not run");
+        return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.1fx", x / y);
+    });
+}
+
 int table(const std::string& self)
 {
     std::map<int, std::map<std::string, double>> plot, floor, ds, old, nocopy, pick, pickhost;
@@ -736,7 +812,7 @@ int table(const std::string& self)
     };
     auto row = [&](const std::string& label, const std::function<std::string(int)>& cell) {
         std::printf("%-46s", label.c_str());
-        for (int n : sizes) std::printf(" %14s", cell(n).c_str());
+        for (int n : sizes) std::printf(" %26s", cell(n).c_str());
         std::printf("\n");
     };
     auto ms = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k) {
@@ -756,25 +832,19 @@ int table(const std::string& self)
     std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
     row("points", [](int n) { return std::to_string(n); });
     row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
-    row("setpoints, message to last oval shown (ms)", ms(plot, "setpoints_ms"));
-    row("  Tk floor: ovals created, literal dict set (ms)", ms(plot, "floor_ms"));
-    row("  ratio to the Tk floor", ratio("setpoints_ms", plot, "floor_ms"));
-    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
-    row("  ratio to those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
-    row("  Pd data structures, same scatter (ms)", ms(ds, "ds_ms"));
-    row("  data structures / setpoints", [&](int n) {
-        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
-        return x < 0 || y <= 0 ? std::string(n > ds_max ? "not run" : "-") : fmt("%.1fx", x / y);
-    });
+    floor_rows(row, plot, ds, get);
     const bool with_old = !old.empty();
-    auto earlier_row = [&](const std::string& k) {
+    auto earlier_row = [&](const std::string& k, const std::string& label = "  the earlier build [3]") {
         if (!with_old) return;
-        row("  the earlier build [3]", [&, k](int n) {
+        row(label, [&, k](int n) {
             double v = get(old, n, k);
             return v < 0 ? std::string("-") : fmt("%.1f", v);
         });
     };
-    earlier_row("setpoints_ms");
+    earlier_row("setpoints_ms", "  the earlier build: setpoints (ms) [3]");
+    earlier_row("redraw_ms", "  the earlier build: full redraw (ms) [3]");
+    row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
+    row("  setpoints / those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
     row("  without the copy for picking (ms) [5]", ms(nocopy, "setpoints_ms"));
     row("  with / without the copy", ratio("setpoints_ms", nocopy, "setpoints_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
@@ -785,13 +855,8 @@ int table(const std::string& self)
         return a < 0 || b < 0 || t <= 0 ? std::string("-") : fmt("%.1f%%", 100 * (a - b) / t);
     });
     row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
-    row("  GUI: evaluating the load (ms)", ms(plot, "gui_eval_ms"));
-    row("  GUI: walk (ms)", ms(plot, "walk_ms"));
-    row("  GUI: render (ms)", ms(plot, "render_ms"));
+    row("  GUI: render after the walk (ms)", ms(plot, "render_ms"));
     row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
-    row("one full redraw, xrange 0 1 (ms)", ms(plot, "redraw_ms"));
-    earlier_row("redraw_ms");
-    row("  ratio to the Tk floor", ratio("redraw_ms", plot, "floor_ms"));
     row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
     row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
     auto both = [&](const std::string& k) {
@@ -810,6 +875,8 @@ int table(const std::string& self)
     row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
     row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
+    row("first setpoint after a full redraw: GUI (ms)", ms(plot, "first_setpoint_ms"));
+    earlier_row("first_setpoint_ms");
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
     auto num = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k,
                    const char* f) {

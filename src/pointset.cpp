@@ -75,7 +75,11 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
         tclline_printf(&l, "::qplot::load %lx_pointdict %f {", qplot_id(x), x->x_pointscale);
         for (int i = 0; i < n; i += 4) {
             tclline_word(&l, atom_gensym(&v[i])->s_name);
-            tclline_printf(&l, " %f %f ", v[i + 1].a_w.w_float, v[i + 2].a_w.w_float);
+            tclline_text(&l, " ");
+            tclline_number(&l, v[i + 1].a_w.w_float);
+            tclline_text(&l, " ");
+            tclline_number(&l, v[i + 2].a_w.w_float);
+            tclline_text(&l, " ");
         }
         tclline_printf(&l, "}");
         tclline_end(&l);

@@ -2,9 +2,11 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <m_pd.h>
 
+#include "pointset_rules.h"
 #include "tcl_word.h"
 
 // Plain stretches of an identifier at least direct_run bytes long go to the
@@ -40,6 +42,20 @@ void tclline_printf(t_tclline *l, const char *fmt, ...)
         l->l_buf[l->l_len] = 0;  // undo the truncated piece, send, retry
         tclline_flush(l);
     }
+}
+
+void tclline_text(t_tclline *l, const char *text)
+{
+    size_t n = strlen(text);
+    if (sizeof(l->l_buf) - l->l_len <= n) tclline_flush(l);
+    memcpy(l->l_buf + l->l_len, text, n);
+    l->l_len += n;
+}
+
+void tclline_number(t_tclline *l, double v)
+{
+    if (sizeof(l->l_buf) - l->l_len < QPLOT_FIXED6_MAX) tclline_flush(l);
+    l->l_len += qplot_fixed6(l->l_buf + l->l_len, v);
 }
 
 void tclline_word(t_tclline *l, const char *text)

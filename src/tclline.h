@@ -16,6 +16,11 @@ void tclline_start(t_tclline *l);
 // Appends formatted text whose length does not depend on the input
 // (numbers, object ids, fixed words).
 void tclline_printf(t_tclline *l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Appends fixed text of a few bytes as it is.
+void tclline_text(t_tclline *l, const char *text);
+// Appends v as "%f" prints it (pointset_rules.h), without the C library's
+// formatting: the numbers of a large text are written one by one.
+void tclline_number(t_tclline *l, double v);
 // Appends text as one literal Tcl word (pointset_rules.h).
 void tclline_word(t_tclline *l, const char *text);
 // Ends the line with a newline and sends what is left of it.

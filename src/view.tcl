@@ -5,8 +5,10 @@
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
-#   O_items     array: identifier -> its oval (hidden while the point is out
-#               of range or incomplete)
+#   O_items     dictionary: identifier -> its oval (hidden while the point is
+#               out of range or incomplete). The walk appends to it as a flat
+#               list, which becomes a dictionary once the GUI is idle, after
+#               the ovals are shown, or at the first update before then
 #   O_topitem   the topmost of the frame and the ovals: a point added to the
 #               dictionary later is drawn just above it, as a walk would
 #   O_known     how many entries the dictionary had when the walk ran, plus
@@ -47,11 +49,13 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 
 # Draws every point of plotter o on canvas c, in the dictionary's order, over
 # the frame just drawn. The steps of ::qplot::place are written out here:
-# this loop runs once per point of every full redraw.
+# this loop runs once per point of every full redraw, so it only appends
+# what it drew to a list and leaves making that list a dictionary, which
+# updates look points up in, until after the ovals are shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
     unset -nocomplain items ::${o}_unhighlighted
-    array set items {}
+    set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
     if {![info exists d]} return
@@ -74,11 +78,21 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
         if {$sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1} {
             set px [expr {$left + $sx * $w}]
             set py [expr {$top + (1 - $sy) * $h}]
-            set above [$c create oval [expr {$px - $r}] [expr {$py - $r}] \
-                           [expr {$px + $r}] [expr {$py + $r}] -fill $fill -tags $tag]
-            set items($key) $above
+            lappend items $key [$c create oval [expr {$px - $r}] [expr {$py - $r}] \
+                                    [expr {$px + $r}] [expr {$py + $r}] -fill $fill -tags $tag]
         }
     }
+    if {[llength $items]} {
+        set above [lindex $items end]
+        after idle [list ::qplot::index $o]
+    }
+}
+
+# Makes the walk's list of drawn points the dictionary that updates read,
+# if the object still has one.
+proc ::qplot::index {o} {
+    upvar #0 ${o}_items items
+    if {[info exists items]} {dict size $items}
 }
 
 # Brings the ovals of the named points (and of those a highlight divided
@@ -98,12 +112,13 @@ proc ::qplot::update {o c left top w h xmin xspan ymin yspan scale args} {
     foreach key $args {
         if {![dict exists $d $key]} continue
         set shown [place [dict get $d $key] $left $top $w $h $xmin $xspan $ymin $yspan $scale]
-        if {[info exists items($key)]} {
+        if {[dict exists $items $key]} {
+            set item [dict get $items $key]
             if {$shown} {
-                $c coords $items($key) {*}$box
-                $c itemconfigure $items($key) -fill $fill -state normal
+                $c coords $item {*}$box
+                $c itemconfigure $item -fill $fill -state normal
             } else {
-                $c itemconfigure $items($key) -state hidden
+                $c itemconfigure $item -state hidden
             }
         } elseif {[dict size $d] > $known} {
             incr known
@@ -114,7 +129,7 @@ proc ::qplot::update {o c left top w h xmin xspan ymin yspan scale args} {
             }
             $c raise $item $above
             set above $item
-            set items($key) $item
+            dict set items $key $item
         } elseif {$shown} {
             $c delete ${o}_points
             walk $o $c $left $top $w $h $xmin $xspan $ymin $yspan $scale

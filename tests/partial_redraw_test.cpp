@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,42 @@ TEST_F(Partial, PointsShowInTheirPlaceInTheOrder)
         full_redraw();
         EXPECT_EQ(after, canvas());
     }
+}
+
+// An update that reaches the GUI in the same chunk as the walk before it,
+// before the GUI has been idle, finds the ovals that walk drew: the chunk
+// of a full redraw and a single-point message, replayed as one, leaves what
+// a full redraw draws.
+TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
+{
+    run_fudi("plot setpoint a 0.1 0.5; plot setpoint b 0.2 0.5; plot setpoint c 0.3 0.5;");
+    auto mine = [](const std::string& raw) {
+        std::string out, line;
+        std::istringstream in(raw);
+        while (std::getline(in, line))
+            if (line.rfind("pdtk_", 0) != 0) out += line + "\n";
+        return out;
+    };
+    const std::string redraw = mine(run_fudi("plot range 0 1;").first);
+    ASSERT_NE(redraw.find("::qplot::walk "), std::string::npos) << redraw;
+    const std::string moves = mine(run_fudi("plot setpoint b 0.6 0.7; plot pointcolor c 4;").first);
+    ASSERT_NE(moves.find("::qplot::update "), std::string::npos) << moves;
+    gui.inject(redraw + moves);
+    // the update moved and recoloured the walk's ovals instead of walking
+    // again: they are still the three items made right after the frame
+    const std::vector<std::string> frame = gui.items(w, id + "_frame");
+    ASSERT_EQ(frame.size(), 1u);
+    const long first = std::stol(frame[0]) + 1;
+    EXPECT_EQ(gui.items(w, id + "_points"),
+              (std::vector<std::string>{std::to_string(first), std::to_string(first + 1),
+                                        std::to_string(first + 2)}));
+    const std::vector<std::string> after = canvas();
+    std::vector<double> xs;
+    for (const Oval& o : ovals(gui, w, id)) xs.push_back((o.cx - 10) / 200);
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[1], 0.6, 1e-9);
+    full_redraw();
+    EXPECT_EQ(after, canvas());
 }
 
 // Nothing of a plotter's drawing state outlives it in the GUI.

@@ -123,8 +123,10 @@ TEST(PickCandidates, AreTheEntriesTheWalkDraws)
             for (size_t i = 0; i < coords.size(); i++)
                 for (size_t j = 0; j < coords.size(); j++) {
                     std::string key = std::to_string(i) + "," + std::to_string(j);
-                    std::string item = "o_items(" + key + ")";
-                    bool drawn = Tcl_GetVar(interp, item.c_str(), TCL_GLOBAL_ONLY) != nullptr;
+                    // what the walk drew: identifier -> oval, a list read as a dictionary
+                    std::string has = "dict exists $::o_items {" + key + "}";
+                    bool drawn = Tcl_Eval(interp, has.c_str()) == TCL_OK &&
+                                 std::string(Tcl_GetStringResult(interp)) == "1";
                     long e = pick_find(&p, syms.get(key));
                     ASSERT_GE(e, 0);
                     EXPECT_EQ(drawn, pick_is_candidate(&p, (uint32_t)e, &q) != 0)
