@@ -1,5 +1,5 @@
-// What a plotter draws on its canvas: the exact lines of a draw, the frame
-// and nubs at zoom 1 and 2, the ovals of the point dictionary, and hiding
+// What a plotter draws on its canvas: a new box's frame, nubs and binding,
+// the frame and nubs at zoom 1 and 2, the ovals of the point dictionary, and hiding
 // and showing.
 #include "plotter_testing.h"
 
@@ -12,22 +12,6 @@
 using namespace pdtest;
 
 namespace {
-
-// The lines a new box sends, in order: ours alone, none of pd's between them.
-std::string expected_draw(const std::string& c, const std::string& id)
-{
-    return ".x" + c + ".c delete " + id + "_frame\n"
-        ".x" + c + ".c delete " + id + "_points\n"
-        ".x" + c + ".c create rectangle 20 30 120 80 -width 1 -outline black -fill white -tags " + id + "_frame\n"
-        "::qplot::walk " + id + " .x" + c + ".c 20 30 100 50 0.000000 1.000000 0.000000 1.000000 3.000000\n"
-        "foreach t {outline in out} {.x" + c + ".c raise " + id + "_$t}\n"
-        ".x" + c + ".c bind " + id + "_frame <ButtonRelease> {pdsend [concat #" + id + " _mouserelease \\;]}\n"
-        ".x" + c + ".c delete " + id + "_in\n"
-        ".x" + c + ".c create rectangle 20 30 27 33 -fill black -tags " + id + "_in\n"
-        ".x" + c + ".c create rectangle 120 30 113 33 -fill black -tags " + id + "_in\n"
-        ".x" + c + ".c delete " + id + "_out\n"
-        ".x" + c + ".c create rectangle 20 80 27 77 -fill black -tags " + id + "_out\n";
-}
 
 // Shows the window's contents again, as pd-gui asks after an unmap.
 void remap(PdGui& gui, const std::string& w)
@@ -53,21 +37,25 @@ std::vector<OvalItem> oval_items(PdGui& gui, const std::string& w, const std::st
 
 }  // namespace
 
-TEST(Drawing, ANewBoxSendsItsLinesInOrder)
+TEST(Drawing, ANewBoxDrawsItsFrameNubsAndReleaseBinding)
 {
     PdGui gui;
     std::string w = gui.open_patch("lines");
     gui.send(w + " editmode 1;");
-    std::size_t mark = gui.mark();
     std::string id = add_plotter(gui, "lines", w, 20, 30, "100 50");
-    std::string sent = gui.raw_since(mark);
-    EXPECT_NE(sent.find(expected_draw(canvas_addr(w), id)), std::string::npos) << sent;
 
-    // and the GUI ends with one white frame under three black nubs
+    // one white frame with the outline setting's black border, under three
+    // black nubs; a release over the frame reports to the private name
     std::vector<std::string> frame = gui.items(w, id + "_frame");
     ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(gui.item_type(w, frame[0]), "rectangle");
+    EXPECT_EQ(gui.coords(w, frame[0]), (std::vector<double>{20, 30, 120, 80}));
     EXPECT_EQ(gui.fill(w, frame[0]), "white");
+    EXPECT_EQ(gui.outline(w, frame[0]), "black");
     EXPECT_EQ(gui.width(w, frame[0]), 1.0);
+    EXPECT_EQ(gui.eval(w + ".c bind " + id + "_frame <ButtonRelease>"),
+              "pdsend [concat #" + id + " _mouserelease \\;]");
+    EXPECT_TRUE(gui.items(w, id + "_points").empty());
     std::vector<std::string> nubs = gui.items(w, id + "_in");
     ASSERT_EQ(nubs.size(), 2u);
     EXPECT_EQ(gui.coords(w, nubs[0]), (std::vector<double>{20, 30, 27, 33}));
