@@ -66,14 +66,8 @@ static void qplot_free(t_qplot *x)
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
     qplot_receive_release(x);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
-    qplot_pick_free(x);
     qplot_view_free(x);
-    if (qplot_have_gui()) {
-        sys_vgui("if {[info exists %lx_pointdict]} {unset %lx_pointdict}\n",
-                 qplot_id(x), qplot_id(x));
-        sys_vgui("if {[info exists %lx_highlighted]} {unset %lx_highlighted}\n",
-                 qplot_id(x), qplot_id(x));
-    }
+    qplot_pointset_free(x);
     edit_proxy_release(x->x_proxy);
     gfxstub_deleteforkey(x);
 }

@@ -1,5 +1,5 @@
 // The point set: messages that load, change, highlight and clear the points
-// kept in the GUI's point dictionary, and those that change the ranges.
+// kept in the GUI's point dictionary.
 #include "pointset.h"
 
 #include "numbers.h"
@@ -171,10 +171,10 @@ static void send_highlight(t_qplot *x, const char *ident)
 static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     unsigned long o = qplot_id(x);
-    int refused = 0;
+    int gui = qplot_have_gui(), refused = 0;
     for (int i = 0; i < argc; i++)
         if (argv[i].a_type != A_SYMBOL) refused = 1;
-    if (qplot_have_gui()) {
+    if (gui) {
         if (refused && x->x_redraw_queued) qplot_redraw_now(x);
         qplot_update_remember_highlight(x);
         sys_vgui("if { [info exists %lx_highlighted] } { \n", o);
@@ -187,7 +187,7 @@ static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
         pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
         return;
     }
-    if (!qplot_have_gui()) return;
+    if (!gui) return;
     for (int i = 0; i < argc; i++) send_highlight(x, argv[i].a_w.w_symbol->s_name);
     t_tclline l;
     if (qplot_update_start(x, &l)) {
@@ -203,6 +203,16 @@ static void qplot_clear(t_qplot *x)
     send_unset_points(x);
     send_unset_highlight(x);
     qplot_redraw(x);
+}
+
+// For the object's destruction: the copy for picking and the point
+// dictionary and highlight list in the GUI go with it.
+void qplot_pointset_free(t_qplot *x)
+{
+    qplot_pick_free(x);
+    if (!qplot_have_gui()) return;
+    send_unset_points(x);
+    send_unset_highlight(x);
 }
 
 void qplot_pointset_setup(t_class *c)

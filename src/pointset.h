@@ -5,6 +5,7 @@
 #include "plotter.h"
 
 // pointset.cpp
+void qplot_pointset_free(t_qplot *x);
 void qplot_pointset_setup(t_class *c);
 
 // picking.cpp: "nearest", and the copy of the dictionary it answers from

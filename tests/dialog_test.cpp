@@ -15,8 +15,6 @@ using namespace pdtest;
 
 namespace {
 
-const char* const title = "[quarn.plotter] Properties";
-
 // The dialog's Tcl as sent at load: the file without its leading comments.
 std::string dialog_script()
 {
@@ -68,13 +66,7 @@ protected:
         return id;
     }
 
-    // The open properties dialogs, found by their title.
-    std::vector<std::string> dialogs()
-    {
-        return gui.split_list(gui.eval(
-            "set out {}; foreach t [winfo children .] {if {[winfo toplevel $t] eq $t && "
-            "[wm title $t] eq {" + std::string(title) + "}} {lappend out $t}}; set out"));
-    }
+    std::vector<std::string> dialogs() { return properties_dialogs(gui); }
 
     // Properties from the popup over the box at x y, as pd-gui sends it;
     // the one dialog then open, or "".

@@ -32,13 +32,6 @@ std::string write_patch(const std::string& dir, const std::string& name, bool de
     return path;
 }
 
-std::string dialog_count(PdGui& gui)
-{
-    return gui.eval(
-        "set n 0; foreach t [winfo children .] {if {[winfo toplevel $t] eq $t && "
-        "[wm title $t] eq {[quarn.plotter] Properties}} {incr n}}; set n");
-}
-
 // The patch's one window, its plotter's single drawn point, and the dialog
 // its box opens.
 void expect_working(PdGui& gui, const std::string& w)
@@ -52,7 +45,7 @@ void expect_working(PdGui& gui, const std::string& w)
     EXPECT_TRUE(gui.var_exists(id + "_pointdict"));
     gui.send(w + " done-popup 0 150 150;");
     gui.sync();
-    EXPECT_EQ(dialog_count(gui), "1");
+    EXPECT_EQ(properties_dialogs(gui).size(), 1u);
     EXPECT_TRUE(gui.check_clean());
 }
 

@@ -176,6 +176,14 @@ inline void add_probe(PdGui& gui, const std::string& name, int k)
 // text as one FUDI word: pd's parser reads it back as the symbol text.
 inline std::string fudi(const std::string& text) { return fudi_word(text); }
 
+// The open properties dialogs of plotters, found by their title.
+inline std::vector<std::string> properties_dialogs(PdGui& gui)
+{
+    return gui.split_list(gui.eval(
+        "set out {}; foreach t [winfo children .] {if {[winfo toplevel $t] eq $t && "
+        "[wm title $t] eq {[quarn.plotter] Properties}} {lappend out $t}}; set out"));
+}
+
 // Whether a message to the FUDI word name reaches a plotter: "plotter",
 // "nothing" (no such object), or whatever else pd said.
 inline std::string who_hears(PdGui& gui, const std::string& name)
