@@ -25,22 +25,32 @@ qplot_debian_pd_version() {
 # qplot_build_host DIR [MAKE ARGUMENTS...]: the release unpacked into DIR and
 # its DIR/bin/pd built, with DIR/tcl its own GUI Tcl. Skipped while DIR/bin/pd
 # is there and newer than the archive.
-qplot_build_host() {
-  local dir=$1
-  shift
+# qplot_unpack_host DIR PROGRAM WHAT: the release unpacked afresh into DIR,
+# to build DIR/PROGRAM from; status 1 when DIR/PROGRAM is there and newer
+# than the archive (nothing to build), 2 when there is no archive.
+qplot_unpack_host() {
+  local dir=$1 program=$2 what=$3
   if [ ! -f "$qplot_host_archive" ]; then
     echo "no host source archive at $qplot_host_archive" >&2
     echo "(it belongs in the shared folder beside the project: ../shared/hosts/)" >&2
+    return 2
+  fi
+  if [ -f "$dir/$program" ] && [ "$dir/$program" -nt "$qplot_host_archive" ]; then
+    echo "host $dir: up to date"
     return 1
   fi
-  if [ -x "$dir/bin/pd" ] && [ "$dir/bin/pd" -nt "$qplot_host_archive" ]; then
-    echo "host $dir: up to date"
-    return 0
-  fi
-  echo "host $dir: building Pd $qplot_host_release $*"
+  echo "host $dir: building Pd $qplot_host_release $what"
   rm -rf "$dir"
   mkdir -p "$dir"
   tar -xJf "$qplot_host_archive" -C "$dir" --strip-components=1
+}
+
+qplot_build_host() {
+  local dir=$1 status=0
+  shift
+  qplot_unpack_host "$dir" bin/pd "$*" || status=$?
+  [ $status = 1 ] && return 0
+  [ $status = 0 ] || return 1
   if ! make -C "$dir/src" -f makefile.gnu -j"$(nproc)" pd "$@" >"$dir/build.log" 2>&1; then
     tail -n 40 "$dir/build.log" >&2
     echo "building the host in $dir failed (log: $dir/build.log)" >&2
@@ -59,19 +69,10 @@ qplot_build_host() {
 # a parallel make race the two). Skipped while DIR/bin/pd.com is there and
 # newer than the archive.
 qplot_build_windows_host() {
-  local dir=$1 mingw=x86_64-w64-mingw32
-  if [ ! -f "$qplot_host_archive" ]; then
-    echo "no host source archive at $qplot_host_archive" >&2
-    return 1
-  fi
-  if [ -f "$dir/bin/pd.com" ] && [ "$dir/bin/pd.com" -nt "$qplot_host_archive" ]; then
-    echo "host $dir: up to date"
-    return 0
-  fi
-  echo "host $dir: building Pd $qplot_host_release for Windows"
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  tar -xJf "$qplot_host_archive" -C "$dir" --strip-components=1
+  local dir=$1 mingw=x86_64-w64-mingw32 status=0
+  qplot_unpack_host "$dir" bin/pd.com "for Windows" || status=$?
+  [ $status = 1 ] && return 0
+  [ $status = 0 ] || return 1
   local vars=(CC=$mingw-gcc-win32 CXX=$mingw-g++-win32 WINDRES=$mingw-windres
     "STRIP=$mingw-strip --strip-unneeded -R .note -R .comment"
     "ARCH_CFLAGS=-DPD -DPD_INTERNAL -DWINVER=0x0502 -DUSEAPI_DUMMY -mms-bitfields"
