@@ -14,30 +14,20 @@ proc qplot_reply_word {value} {
     if {$word eq ""} {return empty}
     return $word
 }
+# The dialog's six fields, in the order of the reply, each kept in the
+# global variable var_FIELD_ID (ID without its leading dot).
+namespace eval ::qplot {
+    variable dialog_fields {width height outline latch snd rcv}
+}
+proc ::qplot::dialog_var {id field} {
+    return var_${field}_[string trimleft $id .]
+}
 proc qplot_ok {id} {
-    set vid [string trimleft $id .]
-    set var_width [concat var_width_$vid]
-    set var_height [concat var_height_$vid]
-    set var_outline [concat var_outline_$vid]
-    set var_latch [concat var_latch_$vid]
-    set var_snd [concat var_snd_$vid]
-    set var_rcv [concat var_rcv_$vid]
-
-    global $var_width
-    global $var_height
-    global $var_outline
-    global $var_latch
-    global $var_snd
-    global $var_rcv
-
-    set cmd [concat $id ok \
-        [qplot_reply_word [eval concat $$var_width]] \
-        [qplot_reply_word [eval concat $$var_height]] \
-        [qplot_reply_word [eval concat $$var_outline]] \
-        [qplot_reply_word [eval concat $$var_latch]] \
-        [qplot_reply_word [eval concat $$var_snd]] \
-        [qplot_reply_word [eval concat $$var_rcv]] \;]
-    pd $cmd
+    set words {}
+    foreach field $::qplot::dialog_fields {
+        lappend words [qplot_reply_word [concat [set ::[::qplot::dialog_var $id $field]]]]
+    }
+    pd [concat $id ok {*}$words \;]
     qplot_cancel $id
 }
 proc qplot_cancel {id} {
@@ -45,27 +35,13 @@ proc qplot_cancel {id} {
     pd $cmd
 }
 proc qplot_properties {id width height outline latch snd rcv} {
-    set vid [string trimleft $id .]
-    set var_width [concat var_width_$vid]
-    set var_height [concat var_height_$vid]
-    set var_outline [concat var_outline_$vid]
-    set var_latch [concat var_latch_$vid]
-    set var_snd [concat var_snd_$vid]
-    set var_rcv [concat var_rcv_$vid]
-
-    global $var_width
-    global $var_height
-    global $var_outline
-    global $var_latch
-    global $var_snd
-    global $var_rcv
-
-    set $var_width $width
-    set $var_height $height
-    set $var_outline $outline
-    set $var_latch $latch
-    set $var_snd [string map {{\ } " "} $snd]
-    set $var_rcv [string map {{\ } " "} $rcv]
+    # the names come with their blanks escaped, as saving writes them
+    foreach field $::qplot::dialog_fields {
+        set value [set $field]
+        if {$field in {snd rcv}} {set value [string map {{\ } " "} $value]}
+        set var_$field [::qplot::dialog_var $id $field]
+        set ::[set var_$field] $value
+    }
 
     toplevel $id
     wm title $id {[quarn.plotter] Properties}

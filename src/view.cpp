@@ -102,59 +102,32 @@ void qplot_redraw(t_qplot *x)
 
 // Single-point messages change only their points' ovals, through
 // ::qplot::update in the GUI, which is told the geometry a full redraw would
-// use. Nothing is sent while the object is not shown or while a full redraw
-// is on its way, which will draw those points anyway.
-int qplot_update_start(t_qplot *x, t_tclline *l)
+// use: their calls carry it as one word, or {} while the object is not shown
+// or a full redraw is on its way, which will draw those points anyway.
+void qplot_view_word(t_qplot *x, t_tclline *l)
 {
-    if (x->x_redraw_queued || !qplot_isvisible(x)) return 0;
+    if (x->x_redraw_queued || !qplot_isvisible(x)) {
+        tclline_text(l, " {}");
+        return;
+    }
     t_qplot_box b = qplot_box(x, x->x_glist);
-    tclline_start(l);
-    tclline_printf(l, "::qplot::update %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f", qplot_id(x),
-                   qplot_id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height, x->x_xmin,
-                   x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
-    return 1;
-}
-
-void qplot_update_add(t_tclline *l, const char *ident)
-{
-    tclline_printf(l, " ");
-    tclline_word(l, ident);
-}
-
-void qplot_update_point(t_qplot *x, const char *ident)
-{
-    t_tclline l;
-    if (!qplot_update_start(x, &l)) return;
-    qplot_update_add(&l, ident);
-    tclline_end(&l);
-}
-
-// Before a highlight's undo script: the points it is about to divide back
-// will need their ovals brought up to date by the next update, also when
-// the highlight itself is refused and that update comes with a later
-// message.
-void qplot_update_remember_highlight(t_qplot *x)
-{
-    if (x->x_redraw_queued || !qplot_isvisible(x)) return;
-    sys_vgui("if {[info exists %lx_highlighted]} {lappend %lx_unhighlighted {*}$%lx_highlighted}\n",
-             qplot_id(x), qplot_id(x), qplot_id(x));
+    tclline_printf(l, " {.x%lx.c %lld %lld %lld %lld %f %f %f %f %f}",
+                   qplot_id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height,
+                   x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
 }
 
 // Removes the GUI's record of the object's drawn points.
 static void qplot_forget_drawn(t_qplot *x)
 {
-    unsigned long o = qplot_id(x);
-    sys_vgui("unset -nocomplain %lx_items %lx_topitem %lx_known %lx_unhighlighted\n", o, o, o, o);
+    sys_vgui("::qplot::forget_drawn %lx\n", qplot_id(x));
 }
 
-// Forgets the object's queued redraw and its drawn points; for the object's
-// destruction.
+// Forgets the object's queued redraw; for the object's destruction, where
+// the point set's teardown forgets everything the GUI holds for it.
 void qplot_view_free(t_qplot *x)
 {
     sys_unqueuegui(x);
-    if (qplot_have_gui()) qplot_forget_drawn(x);
 }
-
 void qplot_erase(t_qplot *x, t_glist *glist)
 {
     unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);

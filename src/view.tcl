@@ -88,6 +88,11 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     }
 }
 
+# Forgets what the plotter drew, when its ovals are erased or it is freed.
+proc ::qplot::forget_drawn {o} {
+    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted
+}
+
 # Makes the walk's list of drawn points the dictionary that updates read,
 # if the object still has one.
 proc ::qplot::index {o} {

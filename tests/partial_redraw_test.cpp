@@ -178,7 +178,7 @@ TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
     const std::string redraw = mine(run_fudi("plot range 0 1;").first);
     ASSERT_NE(redraw.find("::qplot::walk "), std::string::npos) << redraw;
     const std::string moves = mine(run_fudi("plot setpoint b 0.6 0.7; plot pointcolor c 4;").first);
-    ASSERT_NE(moves.find("::qplot::update "), std::string::npos) << moves;
+    ASSERT_NE(moves.find("::qplot::setpoint " + id + " {"), std::string::npos) << moves;
     gui.inject(redraw + moves);
     // the update moved and recoloured the walk's ovals instead of walking
     // again: they are still the three items made right after the frame

@@ -73,18 +73,16 @@ protected:
         gui.send(text + " read " + path + ";");
     }
 
-    // The ranges and size of the plotter's last drawing, as the GUI was
-    // given them: "::qplot::walk ID CANVAS L T W H XMIN XSPAN YMIN YSPAN S"
-    // or the same for ::qplot::update.
+    // The ranges and size of the plotter's last full drawing, as the GUI
+    // was given them: "::qplot::walk ID CANVAS L T W H XMIN XSPAN YMIN YSPAN
+    // S" (only a full drawing follows a change of the ranges).
     struct View {
         double w, h, xmin, xspan, ymin, yspan;
     };
     View last_view()
     {
         const std::string& raw = gui.raw();
-        std::size_t a = raw.rfind("::qplot::walk " + id + " ");
-        std::size_t b = raw.rfind("::qplot::update " + id + " ");
-        std::size_t at = a == std::string::npos ? b : b == std::string::npos ? a : std::max(a, b);
+        std::size_t at = raw.rfind("::qplot::walk " + id + " ");
         View v{};
         if (at == std::string::npos) {
             ADD_FAILURE() << "no drawing of " << id;

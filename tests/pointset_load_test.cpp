@@ -110,20 +110,15 @@ protected:
     int plotter = -1;
 };
 
-// Two rows give two complete entries in row order: the dictionary goes away
-// and the whole text comes back as one command, before the redraw.
+// Two rows give two complete entries in row order, in place of the earlier
+// ones, and the redraw shows them.
 TEST_F(Load, RowsBecomeEntriesInOrder)
 {
     text("pts", rows({"a 1 2", "b 3 4"}));
-    gui.send("plot range 0 4;");
+    run("plot setpoint old 1 1; plot range 0 4;");
+    const std::string frame = frame_item(gui, w, id);
     auto [raw, out] = run("plot setpoints pts;");
-    const std::string& d = dict;
-    const std::string expected = "if {[info exists " + d + "]} {unset " + d + "}\n" +
-                                 "::qplot::load " + d +
-                                 " 3.000000 {a 1.000000 2.000000 b 3.000000 4.000000 }\n";
-    EXPECT_NE(raw.find(expected), std::string::npos) << raw;
-    EXPECT_EQ(redraws(raw, id), 1u);
-    EXPECT_LT(raw.find(expected), raw.find(id + "_frame\n"));
+    EXPECT_NE(frame_item(gui, w, id), frame);
     EXPECT_EQ(out, "");
 
     EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "b"}));
@@ -219,11 +214,9 @@ TEST_F(Load, EmptyTextRemovesPointsAndKeepsHighlight)
     ASSERT_EQ(ovals(gui, w, id).size(), 2u);
 
     text("pts", "");
-    auto [raw, out] = run("plot setpoints pts;");
-    EXPECT_NE(raw.find("if {[info exists " + dict + "]} {unset " + dict + "}\n"),
-              std::string::npos);
-    EXPECT_EQ(count(raw, "dict set"), 0u);
-    EXPECT_EQ(redraws(raw, id), 1u);
+    const std::string frame = frame_item(gui, w, id);
+    run("plot setpoints pts;");
+    EXPECT_NE(frame_item(gui, w, id), frame);
     EXPECT_FALSE(gui.var_exists(dict));
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a"}));
     EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
@@ -479,9 +472,10 @@ TEST_F(Load, LabelsColourThePoints)
     text("pts", rows(points));
     gui.send(labels);
     run("plot setpoints pts;");
+    std::string frame = frame_item(gui, w, id);
     auto [raw, out] = run("plot setlabels lab;");
     EXPECT_EQ(out, "");
-    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_NE(frame_item(gui, w, id), frame);
 
     std::vector<Oval> drawn = ovals(gui, w, id);
     ASSERT_EQ(drawn.size(), n + 1);
@@ -501,10 +495,9 @@ TEST_F(Load, LabelsColourThePoints)
     // a text without atoms only redraws
     const std::string before = whole_dict();
     text("lab", "");
+    frame = frame_item(gui, w, id);
     std::tie(raw, out) = run("plot setlabels lab;");
-    EXPECT_EQ(count(raw, "dict set"), 0u);
-    EXPECT_EQ(count(raw, "unset"), 0u);
-    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_NE(frame_item(gui, w, id), frame);
     EXPECT_EQ(whole_dict(), before);
     EXPECT_EQ(ovals(gui, w, id), drawn);
 }
@@ -516,9 +509,10 @@ TEST_F(Load, RightInletTakesOnlySetlabels)
     text("pts", rows({"a 0.2 0.5", "b 0.8 0.5"}));
     text("lab", rows({"a 2", "b " + stored("5z")}));
     run("plot setpoints pts;");
+    const std::string frame = frame_item(gui, w, id);
     auto [raw, out] = run("rin setlabels lab;");
     EXPECT_EQ(out, "");
-    EXPECT_EQ(redraws(raw, id), 1u);
+    EXPECT_NE(frame_item(gui, w, id), frame);
     EXPECT_EQ(value("a", "class"), "blue");
     EXPECT_EQ(value("b", "class"), "cyan");
     std::vector<Oval> drawn = ovals(gui, w, id);

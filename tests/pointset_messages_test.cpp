@@ -99,21 +99,10 @@ protected:
     }
     std::vector<Oval> drawn() { return ovals(gui, w, id); }
 
-    std::string undo_lines() const
-    {
-        const std::string& d = dict;
-        return "if { [info exists " + list + "] } { \n" + "  foreach item $" + list + " { \n" +
-               "    if {[info exists " + d + "] && [dict exists $" + d +
-               " $item size]} {dict set " + d + " $item size [expr {[dict get $" + d +
-               " $item size] / 3}]}\n" + "}\n unset " + list + "\n }\n";
-    }
-    std::string highlight_line(const std::string& ident) const
-    {
-        const std::string& d = dict;
-        return "if {[info exists " + d + "] && [dict exists $" + d + " " + ident +
-               " size]} {lappend " + list + " " + ident + "; dict set " + d + " " + ident +
-               " size [expr {[dict get $" + d + " " + ident + " size] * 3}]}\n";
-    }
+    std::string frame() { return frame_item(gui, w, id); }
+
+    // The highest item id on the canvas: the next item made gets the next id.
+    long last_item() { return std::stol(gui.eval("tcl::mathfunc::max 0 {*}[" + w + ".c find all]")); }
 };
 
 bool same_number_text(const std::string& actual, const std::string& expected)
@@ -236,9 +225,9 @@ TEST_F(Messages, PointsizescaleRescalesTheDrawing)
     run({"setpoint a 0.5 0.5", "setpoint b 0.25 0.25 4 1"});
     for (const auto& c : cases) {
         SCOPED_TRACE("pointsizescale " + c.arg);
-        auto [raw, out] = run("pointsizescale " + c.arg);
-        EXPECT_EQ(redraws(raw, id), 1u);
-        EXPECT_EQ(count(raw, "dict set"), 0u);
+        const std::string before = frame();
+        run("pointsizescale " + c.arg);
+        EXPECT_NE(frame(), before);
         EXPECT_EQ(value("a", "size"), "3.000000");
         EXPECT_EQ(value("b", "size"), "4.000000");
         EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.5, 0.5, 3 * c.scale, "black"),
@@ -254,14 +243,11 @@ TEST_F(Messages, PointsizescaleRescalesTheDrawing)
 }
 
 // A highlight triples the named points and lists them; the next one first
-// divides the listed points back, with exactly these lines.
+// divides the listed points back.
 TEST_F(Messages, HighlightMovesFromPointToPoint)
 {
     run({"setpoint a 0.2 0.5 2", "setpoint b 0.5 0.5 4", "setpoint c 0.8 0.5 5"});
     auto [raw, out] = run("highlight a b");
-    EXPECT_NE(raw.find(undo_lines() + highlight_line("a") + highlight_line("b")),
-              std::string::npos)
-        << raw;
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(number("a", "size"), 6);
     EXPECT_EQ(number("b", "size"), 12);
@@ -270,7 +256,6 @@ TEST_F(Messages, HighlightMovesFromPointToPoint)
                                           at(0.8, 0.5, 15, "red")}));
 
     std::tie(raw, out) = run("highlight c");
-    EXPECT_NE(raw.find(undo_lines() + highlight_line("c")), std::string::npos) << raw;
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"c"}));
     EXPECT_EQ(number("a", "size"), 2);
     EXPECT_EQ(number("b", "size"), 4);
@@ -314,13 +299,11 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     ASSERT_EQ(number("b", "size"), 12);
     for (const char* msg : {"highlight a 3", "highlight 3 a", "highlight 7"}) {
         SCOPED_TRACE(msg);
+        const std::string before = frame();
         auto [raw, out] = run(msg);
         EXPECT_EQ(count(out, "[quarn.plotter]: highlight takes identifiers as symbols"), 1u)
             << out;
-        EXPECT_EQ(redraws(raw, id), 0u);
-        EXPECT_EQ(raw.find("::qplot::update"), std::string::npos) << raw;
-        EXPECT_NE(raw.find(undo_lines()), std::string::npos) << raw;
-        EXPECT_EQ(raw.find("lappend " + list + " "), std::string::npos) << raw;
+        EXPECT_EQ(frame(), before);
         EXPECT_FALSE(gui.var_exists(list));
         EXPECT_EQ(number("a", "size"), 2);
         EXPECT_EQ(number("b", "size"), 4);
@@ -332,8 +315,9 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     // also when it follows a message whose redraw still waits in the queue:
     // that redraw shows the sizes from before the refused highlight
     run("highlight b");
-    auto [raw, out] = run({"xrange 0 1", "highlight 3"});
-    EXPECT_EQ(redraws(raw, id), 1u);
+    const std::string before = frame();
+    run({"xrange 0 1", "highlight 3"});
+    EXPECT_NE(frame(), before);
     EXPECT_EQ(number("b", "size"), 4);
     EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.2, 0.5, 6, "red"), at(0.5, 0.5, 36, "red")}));
 }
@@ -348,8 +332,7 @@ TEST_F(Messages, GhostHighlightsLeaveNothingBehind)
     run("setpoints pts");  // b dropped, a loaded anew
     ASSERT_EQ(gui.list_var(list), (std::vector<std::string>{"a", "b"}));
 
-    auto [raw, out] = run("highlight zz");
-    EXPECT_NE(raw.find(undo_lines() + highlight_line("zz")), std::string::npos) << raw;
+    run("highlight zz");
     EXPECT_FALSE(gui.var_exists(list));
     EXPECT_EQ(gui.dict_keys(dict), std::vector<std::string>{"a"});
     EXPECT_EQ(number("a", "size"), 1);  // the new size, divided by the old highlight
@@ -376,12 +359,9 @@ TEST_F(Messages, ClearRemovesPointsAndHighlight)
 {
     run({"setpoint a 0.5 0.5", "setpoint b 0.25 0.25", "highlight a", "pointsizescale 2",
          "xrange 0 2"});
-    auto [raw, out] = run("clear");
-    EXPECT_NE(raw.find("if {[info exists " + dict + "]} {unset " + dict + "}\n" +
-                       "if {[info exists " + list + "]} {unset " + list + "}\n"),
-              std::string::npos)
-        << raw;
-    EXPECT_EQ(redraws(raw, id), 1u);
+    const std::string before = frame();
+    run("clear");
+    EXPECT_NE(frame(), before);
     EXPECT_FALSE(gui.var_exists(dict));
     EXPECT_FALSE(gui.var_exists(list));
     EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
@@ -422,9 +402,9 @@ TEST_F(Messages, RangesPlaceThePoints)
     const std::string before = whole_dict();
     for (const auto& s : steps) {
         SCOPED_TRACE(s.msg);
-        auto [raw, out] = run(s.msg);
-        EXPECT_EQ(redraws(raw, id), 1u);
-        EXPECT_EQ(count(raw, "dict set"), 0u);
+        const std::string frame_before = frame();
+        run(s.msg);
+        EXPECT_NE(frame(), frame_before);
         EXPECT_EQ(whole_dict(), before);
         std::vector<Oval> expected;
         for (const auto& p : points) {
@@ -440,53 +420,58 @@ TEST_F(Messages, RangesPlaceThePoints)
     EXPECT_EQ(drawn().size(), 5u);
 }
 
-// Every accepted message ends with its drawing brought up to date once,
-// after its dictionary lines: a full redraw for the messages that change
-// every point, an update of the named points' ovals for the single-point
-// ones. A refused message draws nothing. However many messages arrive, the
-// canvas holds one frame under the points drawn.
+// Every accepted message ends with its drawing brought up to date: a full
+// redraw (a new frame) for the messages that change every point, the named
+// points' ovals alone for the single-point ones, leaving what a full redraw
+// would draw. A refused message changes nothing on the canvas. However many
+// messages arrive, the canvas holds one frame under the points drawn.
 TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
 {
     enum Drawing { all, named, none };
     const struct {
         std::string msg;
         Drawing drawing;
+        double scale;  // the point-size scale after the message
     } cases[] = {
-        {"setpoints pts", all},      {"setpoints none", all},       {"setlabels lab", all},
-        {"setlabels none", all},     {"setpoint c 0.1 0.1", named}, {"setpoint c 0.1 0.1 2 3", named},
-        {"pointsize a 2", named},    {"pointcolor a 4", named},     {"pointsizescale 4", all},
-        {"highlight a b", named},    {"highlight", named},          {"clear", all},
-        {"xrange 0 2", all},         {"yrange 0 2", all},           {"range 0 1", all},
-        {"highlight a 3", none},     {"setpoints bad", none},       {"setlabels bad", none},
-        {"setpoints nosuch", none},  {"setlabels nosuch", none},    {"setpoint 1 2 3", none},
-        {"setpoint a b 1", none},    {"pointsize a", none},         {"pointcolor", none},
-        {"xrange 1", none},          {"pointsizescale", none},
+        {"setpoints pts", all, 3},      {"setpoints none", all, 3},       {"setlabels lab", all, 3},
+        {"setlabels none", all, 3},     {"setpoint c 0.1 0.1", named, 3}, {"setpoint c 0.1 0.1 2 3", named, 3},
+        {"pointsize a 2", named, 3},    {"pointcolor a 4", named, 3},     {"pointsizescale 4", all, 4},
+        {"highlight a b", named, 4},    {"highlight", named, 4},          {"clear", all, 4},
+        {"setpoint c 0.2 0.1", named, 4}, {"xrange 0 2", all, 4},         {"yrange 0 2", all, 4},
+        {"range 0 1", all, 4},          {"highlight a 3", none, 4},       {"setpoints bad", none, 4},
+        {"setlabels bad", none, 4},     {"setpoints nosuch", none, 4},    {"setlabels nosuch", none, 4},
+        {"setpoint 1 2 3", none, 4},    {"setpoint a b 1", none, 4},      {"pointsize a", none, 4},
+        {"pointcolor", none, 4},        {"xrange 1", none, 4},            {"pointsizescale", none, 4},
     };
     gui.send("pts addline a 0.5 0.5 \\; b 0.25 0.75 \\; ; lab addline a 3 \\; ;");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.msg);
+        const std::string frame_before = frame();
+        const std::vector<std::string> items = gui.items(w, id + "_points");
+        const std::vector<Oval> before = drawn();
         auto [raw, out] = run(c.msg);
-        EXPECT_EQ(redraws(raw, id), c.drawing == all ? 1u : 0u) << raw;
-        EXPECT_EQ(count(raw, "<ButtonRelease>"), c.drawing == all ? 1u : 0u);
-        EXPECT_EQ(count(raw, "::qplot::update " + id + " "), c.drawing == named ? 1u : 0u) << raw;
-        if (c.drawing != none) {
-            std::size_t drawing = raw.find(c.drawing == all ? "create rectangle" : "::qplot::update");
-            for (const char* change : {"dict set", "unset"}) {
-                std::size_t last = raw.rfind(change);
-                if (last != std::string::npos) EXPECT_LT(last, drawing) << raw;
-            }
-        } else {
-            EXPECT_NE(out, "");
-        }
+        EXPECT_EQ(frame() != frame_before, c.drawing == all);
         EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
+        if (c.drawing == none) {
+            EXPECT_NE(out, "");
+            EXPECT_EQ(gui.items(w, id + "_points"), items);
+            EXPECT_EQ(drawn(), before);
+            continue;
+        }
+        EXPECT_EQ(out, "");
+        const std::vector<Oval> now = drawn();
+        run("pointsizescale " + std::to_string(c.scale));
+        EXPECT_EQ(drawn(), now);
     }
 
     // a burst that the host reads at once costs one redraw, drawn when the
-    // host next updates the GUI
+    // host next updates the GUI: the new frame is the first item made
+    const long last = last_item();
     std::string burst;
     for (int i = 0; i < 40; i++) burst += fudi(i % 2 ? "range 0 1" : "pointsizescale 2");
-    auto [raw, out] = run_fudi(burst);
-    EXPECT_EQ(redraws(raw, id), 1u) << raw;
+    run_fudi(burst);
+    EXPECT_EQ(frame(), std::to_string(last + 1));
+    EXPECT_EQ(last_item(), last + 1 + static_cast<long>(drawn().size()));
 
     // a long stream ends drawn as its last messages left the points
     std::string many;

@@ -33,13 +33,15 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
     std::string out = gui.stderr_text().substr(from);
     EXPECT_NE(out.find("bindprobe " + w + ": 'bindlist'"), std::string::npos) << out;
     std::string sent = gui.raw_since(mark);
-    // after the hide and the two unsets, nothing more for the freed box: no
-    // line with its names (its tags and variables "ID_...", its "#ID"; pd
-    // may give the next box the freed one's address, and so its own tags)
-    std::size_t unset = sent.find("{unset " + id + "_highlighted}\n");
-    ASSERT_NE(unset, std::string::npos) << sent;
-    EXPECT_EQ(sent.find(id + "_", unset + id.size() + 20), std::string::npos) << sent;
-    EXPECT_EQ(sent.find("#" + id, unset), std::string::npos) << sent;
+    // after the hide and the GUI's forgetting, nothing more for the freed
+    // box: no line with its names (its tags and variables "ID_...", its
+    // "#ID"; pd may give the next box the freed one's address, and so its
+    // own tags)
+    const std::string forget = "::qplot::forget " + id + "\n";
+    std::size_t gone = sent.find(forget);
+    ASSERT_NE(gone, std::string::npos) << sent;
+    EXPECT_EQ(sent.find(id + "_", gone + forget.size()), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("#" + id, gone), std::string::npos) << sent;
 
     EXPECT_FALSE(gui.var_exists(id + "_pointdict"));
     EXPECT_FALSE(gui.var_exists(id + "_highlighted"));
