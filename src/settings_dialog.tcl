@@ -22,6 +22,17 @@ namespace eval ::qplot {
 proc ::qplot::dialog_var {id field} {
     return var_${field}_[string trimleft $id .]
 }
+# A row of the dialog in frame f: two labelled entries, f.A and f.B, their
+# labels f.lA and f.lB.
+proc ::qplot::dialog_entries {f a atext avar b btext bvar} {
+    frame $f
+    pack $f -side top
+    label $f.l$a -text $atext
+    entry $f.$a -textvariable $avar -width 12
+    label $f.l$b -text $btext
+    entry $f.$b -textvariable $bvar -width 12
+    pack $f.l$a $f.$a $f.l$b $f.$b -side left
+}
 proc qplot_ok {id} {
     set words {}
     foreach field $::qplot::dialog_fields {
@@ -47,13 +58,7 @@ proc qplot_properties {id width height outline latch snd rcv} {
     wm title $id {[quarn.plotter] Properties}
     wm protocol $id WM_DELETE_WINDOW [concat qplot_cancel $id]
 
-    frame $id.size
-    pack $id.size -side top
-    label $id.size.lw -text "Width:"
-    entry $id.size.w -textvariable $var_width -width 12
-    label $id.size.lh -text "Height:"
-    entry $id.size.h -textvariable $var_height -width 12
-    pack $id.size.lw $id.size.w $id.size.lh $id.size.h -side left
+    ::qplot::dialog_entries $id.size w "Width:" $var_width h "Height:" $var_height
 
     frame $id.tics
     pack $id.tics -side top
@@ -63,13 +68,7 @@ proc qplot_properties {id width height outline latch snd rcv} {
     checkbutton $id.tics.latch -variable $var_latch 
     pack $id.tics.loutline $id.tics.outline $id.tics.llatch $id.tics.latch -side left
 
-    frame $id.snd_rcv
-    pack $id.snd_rcv -side top
-    label $id.snd_rcv.lsnd -text "Send symbol:"
-    entry $id.snd_rcv.snd -textvariable $var_snd -width 12
-    label $id.snd_rcv.lrcv -text "Receive symbol:"
-    entry $id.snd_rcv.rcv -textvariable $var_rcv -width 12
-    pack $id.snd_rcv.lsnd $id.snd_rcv.snd $id.snd_rcv.lrcv $id.snd_rcv.rcv -side left
+    ::qplot::dialog_entries $id.snd_rcv snd "Send symbol:" $var_snd rcv "Receive symbol:" $var_rcv
 
     frame $id.buttonframe
     pack $id.buttonframe -side bottom -fill x -pady 2m
