@@ -111,9 +111,14 @@ double usec(PdGui& gui, const std::string& script, int times = 1)
 std::string line_from(const std::string& text, const std::string& prefix)
 {
     std::size_t at = text.rfind("\n" + prefix);
-    if (at == std::string::npos) return "";
-    std::size_t end = text.find('\n', at + 1);
-    return text.substr(at + 1, end - at);
+    if (at != std::string::npos)
+        at++;
+    else if (text.compare(0, prefix.size(), prefix) == 0)
+        at = 0;
+    else
+        return "";
+    std::size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string::npos ? end : end + 1 - at);
 }
 
 // The Tk floor: a canvas of the plot's size, the ovals' corners as a list
@@ -268,7 +273,7 @@ void case_plot(int n)
     report("drawn", drawn);
 
     // its parts, replayed in the GUI: the load, the walk, the render
-    const std::string load = line_from(sent, "::qplot::load ");
+    const std::string load = line_from(sent, "::qplot::load");
     const std::string walk = line_from(sent, "::qplot::walk ");
     if (!load.empty()) {
     Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);

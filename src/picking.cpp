@@ -43,13 +43,16 @@ void qplot_pick_free(t_qplot *x)
 }
 
 // The rows of a setpoints text that passed the format test (none for an
-// empty text): the copy holds exactly them, in the GUI's order.
-void qplot_pick_points(t_qplot *x, int n, const t_atom *v)
+// empty text): the copy holds exactly them, in the GUI's order. Returns
+// whether the copy is whole and found every row's identifier new, which is
+// how the GUI's dictionary will have as many entries as the text rows.
+int qplot_pick_points(t_qplot *x, int n, const t_atom *v)
 {
     t_pick *p = &x->x_pick;
-    if (!keep_copy) return;
+    if (!keep_copy) return 0;
     pick_reset(p);
-    if (!n || !pick_load_begin(p, (uint32_t)(n / 4))) return;
+    if (!n) return 1;
+    if (!pick_load_begin(p, (uint32_t)(n / 4))) return 0;
     for (int i = 0; i < n; i += 4) {
         int is_number = v[i].a_type == A_FLOAT;
         t_symbol *s = is_number ? atom_gensym((t_atom *)&v[i]) : v[i].a_w.w_symbol;
@@ -57,6 +60,7 @@ void qplot_pick_points(t_qplot *x, int n, const t_atom *v)
                       v[i + 2].a_w.w_float);
     }
     pick_load_end(p);
+    return !p->p_failed && p->p_n == (uint32_t)(n / 4);
 }
 
 // The rows of a setlabels text: identifiers new to the dictionary get their

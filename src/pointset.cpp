@@ -44,25 +44,35 @@ static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
     return 1;
 }
 
-// The whole text goes to the GUI as one command (the ::qplot::load
-// procedure), which is far cheaper for the GUI to read than a command per
-// key and row and leaves the same dictionary.
+// The whole text goes to the GUI as one command, which is far cheaper for
+// the GUI to read than a command per key and row and leaves the same
+// dictionary. A text that names every identifier once goes as the
+// dictionary's own text (::qplot::load_entries), which the GUI takes as it
+// is; any other as its rows (::qplot::load), which the GUI sets in order.
 static void qplot_setpoints(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
-    qplot_pick_points(x, n, v);
+    int distinct = qplot_pick_points(x, n, v);
     if (!qplot_have_gui()) return;
     t_tclline l;
-    start_call(&l, "load", x);
-    tclline_printf(&l, " %f {", x->x_pointscale);
+    start_call(&l, distinct ? "load_entries" : "load", x);
+    char size[QPLOT_FIXED6_MAX + 1];
+    size[qplot_fixed6(size, x->x_pointscale)] = 0;
+    if (!distinct) tclline_printf(&l, " %s", size);
+    tclline_text(&l, " {");
     for (int i = 0; i < n; i += 4) {
         tclline_word(&l, atom_gensym(&v[i])->s_name);
-        tclline_text(&l, " ");
+        tclline_text(&l, distinct ? " {x " : " ");
         tclline_number(&l, v[i + 1].a_w.w_float);
-        tclline_text(&l, " ");
+        tclline_text(&l, distinct ? " y " : " ");
         tclline_number(&l, v[i + 2].a_w.w_float);
+        if (distinct) {
+            tclline_text(&l, " size ");
+            tclline_text(&l, size);
+            tclline_text(&l, " class black}");
+        }
         tclline_text(&l, " ");
     }
     tclline_text(&l, "}");

@@ -11,7 +11,7 @@ void qplot_pointset_setup(t_class *c);
 // picking.cpp: "nearest", and the copy of the dictionary it answers from
 void qplot_pick_new(t_qplot *x);
 void qplot_pick_free(t_qplot *x);
-void qplot_pick_points(t_qplot *x, int n, const t_atom *v);
+int qplot_pick_points(t_qplot *x, int n, const t_atom *v);
 void qplot_pick_labels(t_qplot *x, int n, const t_atom *v);
 void qplot_pick_touch(t_qplot *x, t_symbol *s);
 void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy);

@@ -35,6 +35,18 @@ proc ::qplot::load {o size rows} {
     }
 }
 
+# entries: the whole dictionary's text, as the loader's entries for a text
+# that names every identifier once. It is taken as a list first, so that
+# the dictionary made from it reads back in the same text as one made entry
+# by entry.
+proc ::qplot::load_entries {o entries} {
+    upvar #0 ${o}_pointdict d
+    unset -nocomplain d
+    if {$entries eq ""} return
+    set d [lrange $entries 0 end]
+    dict size $d
+}
+
 # rows: identifier and colour name for every row of a setlabels text.
 proc ::qplot::labels {o rows} {
     upvar #0 ${o}_pointdict d

@@ -128,9 +128,11 @@ TEST_F(Load, RowsBecomeEntriesInOrder)
     EXPECT_EQ(ovals(gui, w, id), (std::vector<Oval>{{35, 110, 9, "black"}, {85, 60, 9, "black"}}));
 }
 
-// A large text with hostile, repeated and number identifiers, loaded as one
-// command, leaves the very dictionary that one "dict set" per key and row
-// leaves, down to its text; setlabels on top of it likewise.
+// A large text with hostile and number identifiers, loaded as one command,
+// leaves the very dictionary that one "dict set" per key and row leaves,
+// down to its text; setlabels on top of it likewise. The text goes to the
+// GUI in one form when it names every identifier once and in another when
+// it repeats some, so it is loaded both ways.
 TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
 {
     const std::vector<std::string> hostile = {
@@ -140,6 +142,8 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
     static const char* const names[] = {"black", "red",     "green", "blue",
                                          "yellow", "magenta", "cyan",  "orange"};
     const int n = 20000;
+    for (bool repeats : {true, false}) {
+    SCOPED_TRACE(repeats ? "with repeated identifiers" : "every identifier once");
     // the rows as pd reads them from files, and what a "dict set" per key
     // and row would be given: the identifier texts and the numbers as %f
     std::string points, labels;
@@ -152,17 +156,17 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
     for (int i = 0; i < n; i++) {
         std::string ident;
         bool number = false;
-        if (i % 5 == 4) {
+        if (repeats && i % 5 == 4) {
             ident = ids[(i * 7919) % ids.size()];  // a repeat, anywhere earlier
         } else if (i % 11 == 3) {
             ident = std::to_string(1000 + i);  // a number identifier...
             number = true;
-        } else if (i % 13 == 6 && i > 100) {
+        } else if (repeats && i % 13 == 6 && i > 100) {
             int j = i - (i - 3) % 11;  // ...and the symbol of its text
             if (j % 5 == 4) j -= 11;
             ident = std::to_string(1000 + j);
         } else if (i % 7 == 1) {
-            ident = hostile[(i / 7) % hostile.size()] + std::to_string(i % 3);
+            ident = hostile[(i / 7) % hostile.size()] + std::to_string(repeats ? i % 3 : i);
         } else {
             ident = "p" + std::to_string(i);
         }
@@ -203,6 +207,7 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
     EXPECT_TRUE(gui.eval("set " + dict) == gui.eval("set ::ref")) << "the two dictionaries differ";
     EXPECT_FALSE(gui.var_exists("::qplot_ran"));
     gui.eval("unset ::ref ::ref_rows ::ref_labels");
+    }
 }
 
 // A text without atoms removes the points and draws an empty plot; the

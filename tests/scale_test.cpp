@@ -111,7 +111,7 @@ TEST(ConnectionLost, InTheMiddleOfALargeLoad)
     bool exited = gui.wait_exit(gui.timeout_s, &status);
     ASSERT_TRUE(gui.dropped());
     std::string got = gui.raw_since(mark);
-    EXPECT_NE(got.find("::qplot::load " + id + " "), std::string::npos);
+    EXPECT_NE(got.find("::qplot::load_entries " + id + " "), std::string::npos);
     EXPECT_EQ(got.find(id + "_frame"), std::string::npos) << "the load arrived whole";
     if (exited)
         EXPECT_TRUE(WIFEXITED(status)) << "pd ended with status " << status << "\n"
