@@ -58,7 +58,9 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
 // outline and nubs are deleted and made anew, so there is never more than
 // one of each and they lie over the frame and the points. Every change to
 // the selection, the outline setting, the edit mode, the names or the zoom
-// ends here; callers make the visibility test.
+// ends here; callers make the visibility test. The edit mode drawn is kept,
+// so that the edit proxy draws again when the canvas has left it since,
+// also when that was between two of its ticks.
 void qplot_draw_look(t_qplot *x)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
@@ -66,6 +68,7 @@ void qplot_draw_look(t_qplot *x)
     long long right = left + b.width, bottom = top + b.height;
     unsigned long c = qplot_id(glist_getcanvas(x->x_glist)), o = qplot_id(x);
     int editing = qplot_editing(x);
+    x->x_edit = editing;
 
     sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", c, o, qplot_border_colour(x));
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);

@@ -97,6 +97,31 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
     }
 }
 
+// Leaving edit mode deselects the box, which draws it as a box that is not
+// edited; entering again in the same delivery leaves the canvas edited as
+// the proxy last saw it. The nubs and the edit outline come back all the
+// same.
+TEST(EditMode, LeavingAndEnteringAtOnceKeepsTheNubs)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("again");
+    gui.send(w + " editmode 1;");
+    std::string id = add_plotter(gui, "again", w, 20, 30, "100 50 0 0");
+    gui.send(w + " mouse 30 40 1 0;" + w + " mouseup 30 40 1 0;");
+    gui.sync();
+    std::vector<std::string> outline = gui.items(w, id + "_outline");
+    ASSERT_EQ(outline.size(), 1u);
+    ASSERT_EQ(gui.outline(w, outline[0]), "blue");
+
+    gui.send(w + " editmode 0;" + w + " editmode 1;");
+    gui.sync();
+    EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
+    EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+    outline = gui.items(w, id + "_outline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(gui.outline(w, outline[0]), "black");
+}
+
 // A plotter deleted by an editor message to its canvas is freed while that
 // message is delivered to the canvas's receivers, its proxy among them: the
 // proxy ignores the rest and is gone at the next tick, and another plotter

@@ -268,6 +268,7 @@ void Model::look()
 {
     int z = p.zoom, l = left(), t = top();
     int r = l + p.width * z, b = t + p.height * z;
+    p.edit = canvas_edit;
     view.frame.colour = p.outline ? "black" : "white";
     view.outline.present = false;
     if (p.selected || canvas_edit || p.outline) {
