@@ -7,25 +7,6 @@
 
 static t_class *edit_proxy_class;
 
-static void edit_proxy_draw_editing(t_qplot *x)
-{
-    if (!qplot_isvisible(x)) return;
-    // what put the canvas into edit mode (selecting all, pasting) may have
-    // selected the box already
-    if (!x->x_outline) qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
-    qplot_draw_io_let(x);
-}
-
-static void edit_proxy_leave_editing(t_qplot *x)
-{
-    if (!qplot_isvisible(x)) return;
-    unsigned long c = qplot_id(glist_getcanvas(x->x_glist));
-    unsigned long o = qplot_id(x);
-    if (!x->x_outline) sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
-    sys_vgui(".x%lx.c delete %lx_in\n", c, o);
-    sys_vgui(".x%lx.c delete %lx_out\n", c, o);
-}
-
 // The canvas, bound to its name before anything it holds, hears each
 // message after the proxy, and it changes its edit mode in more ways than
 // "editmode": placing a box from the Put menu, selecting all, pasting, undo
@@ -48,10 +29,7 @@ static void edit_proxy_tick(t_edit_proxy *p)
         int v = x->x_glist->gl_edit;
         if (v == x->x_edit) return;
         x->x_edit = v;
-        if (v)
-            edit_proxy_draw_editing(x);
-        else
-            edit_proxy_leave_editing(x);
+        if (qplot_isvisible(x)) qplot_draw_look(x);
         return;
     }
     pd_unbind(&p->p_obj.ob_pd, p->p_sym);

@@ -39,8 +39,8 @@ struct t_qplot {
     int x_cursor_y;            // 0..x_height from the bottom edge
     int x_snd_set;
     int x_rcv_set;
-    int x_edit;                // the canvas's edit mode as the nubs and edit
-                               // outline last followed it
+    int x_edit;                // the canvas's edit mode as the look was
+                               // last drawn with it, or the proxy last saw it
     int x_selected;
     int x_outline;
     int x_latch;

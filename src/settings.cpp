@@ -21,12 +21,8 @@ void qplot_send(t_qplot *x, t_symbol *s)
     x->x_snd_set = 1;
     x->x_snd = n;
     x->x_snd_raw = s;
-    if (!qplot_editing(x) || !qplot_isvisible(x)) return;
     // a send name stands in for the outlet nub
-    if (x->x_snd == &s_)
-        qplot_draw_io_let(x);
-    else
-        sys_vgui(".x%lx.c delete %lx_out\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
+    if (qplot_isvisible(x)) qplot_draw_look(x);
 }
 
 // The receive name is bound to a small receiver that hands every message on
@@ -94,26 +90,19 @@ void qplot_receive(t_qplot *x, t_symbol *s)
     x->x_rcv = n;
     x->x_rcv_raw = s;
     qplot_receive_bind(x);
-    if (!qplot_editing(x) || !qplot_isvisible(x)) return;
     // a receive name stands in for the inlet nubs
-    if (n != &s_)
-        sys_vgui(".x%lx.c delete %lx_in\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
-    else
-        qplot_draw_io_let(x);
+    if (qplot_isvisible(x)) qplot_draw_look(x);
 }
 
-// Anything but 0 turns the outline on, NaN included. The frame's border,
-// drawn black with the outline and white without, follows at once, not only
-// at the next redraw, whenever that comes.
+// Anything but 0 turns the outline on, NaN included. The frame's border and
+// the outline follow at once, not only at the next redraw, whenever that
+// comes.
 void qplot_outline(t_qplot *x, t_floatarg f)
 {
     int v = f != 0;
     if (v == x->x_outline) return;
     x->x_outline = v;
-    if (!qplot_isvisible(x)) return;
-    sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", qplot_id(glist_getcanvas(x->x_glist)),
-             qplot_id(x), v ? "black" : "white");
-    qplot_draw_outline(x);
+    if (qplot_isvisible(x)) qplot_draw_look(x);
 }
 
 // Stored, saved and shown in the dialog; nothing else depends on it.

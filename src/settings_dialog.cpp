@@ -72,8 +72,8 @@ static void qplot_settings_atoms(t_qplot *x, t_atom *at)
 // changes nothing. The change can be undone with the host's Undo, which
 // sends "ok" with the settings from before (the host records nothing while
 // it undoes or redoes, nor a change that changed nothing). Nothing is drawn
-// while the box is not shown; shown, the box is drawn anew with the outline
-// its state calls for, and its cords are moved to its new edges.
+// while the box is not shown; shown, the box is drawn anew, its look
+// included, and its cords are moved to its new edges.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     t_atom before[6], after[6];
@@ -90,8 +90,6 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     if (!qplot_isvisible(x)) return;
     qplot_erase(x, x->x_glist);
     qplot_redraw_now(x);
-    if (x->x_selected || x->x_outline || qplot_editing(x))
-        qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
     // the cords end at the box's edges, which a new size has moved
     canvas_fixlinesfor(x->x_glist, &x->x_obj);
 }

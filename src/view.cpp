@@ -21,6 +21,13 @@ int qplot_isvisible(t_qplot *x)
     return glist_isvisible(x->x_glist) && gobj_shouldvis(&x->x_obj.te_g, x->x_glist);
 }
 
+// The frame's border colour: black with the outline setting, white (the
+// patch's own background) without.
+static const char *qplot_border_colour(t_qplot *x)
+{
+    return x->x_outline ? "black" : "white";
+}
+
 // The frame, then the walk over the point dictionary inside the GUI
 // (::qplot::walk in view.tcl), which creates one oval per point within the
 // ranges and skips entries that lack a key or hold no numbers. The earlier
@@ -34,7 +41,7 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -width %d -outline %s -fill white -tags %lx_frame\n",
              c, b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
-             x->x_outline ? "black" : "white", o);
+             qplot_border_colour(x), o);
     sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
              b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
              x->x_pointscale);
@@ -43,24 +50,40 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
     sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);
 }
 
-// Inlet and outlet nubs show only in edit mode, and only for the ends that
-// no receive or send name stands in for.
-void qplot_draw_io_let(t_qplot *x)
+// The box's look, worked out from the record alone and drawn whole, as it
+// must be now: the frame's border colour; the outline rectangle, blue while
+// selected, otherwise black while the canvas is edited or the outline
+// setting is on, and none else; the inlet and outlet nubs while the canvas
+// is edited, for the ends that no receive or send name stands in for. The
+// outline and nubs are deleted and made anew, so there is never more than
+// one of each and they lie over the frame and the points. Every change to
+// the selection, the outline setting, the edit mode, the names or the zoom
+// ends here; callers make the visibility test. The edit mode drawn is kept,
+// so that the edit proxy draws again when the canvas has left it since,
+// also when that was between two of its ticks.
+void qplot_draw_look(t_qplot *x)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
     long long z = x->x_zoom, left = b.left, top = b.top;
     long long right = left + b.width, bottom = top + b.height;
     unsigned long c = qplot_id(glist_getcanvas(x->x_glist)), o = qplot_id(x);
+    int editing = qplot_editing(x);
+    x->x_edit = editing;
 
+    sys_vgui(".x%lx.c itemconfigure %lx_frame -outline %s\n", c, o, qplot_border_colour(x));
+    sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
+    if (x->x_selected || editing || x->x_outline)
+        sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -tags %lx_outline -outline %s -width %d\n",
+                 c, left, top, right, bottom, o, x->x_selected ? "blue" : "black", x->x_zoom);
     sys_vgui(".x%lx.c delete %lx_in\n", c, o);
-    if (qplot_editing(x) && x->x_rcv == &s_) {
+    if (editing && x->x_rcv == &s_) {
         sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_in\n",
                  c, left, top, left + 7 * z, top + 3 * z, o);
         sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_in\n",
                  c, right, top, right - 7 * z, top + 3 * z, o);
     }
     sys_vgui(".x%lx.c delete %lx_out\n", c, o);
-    if (qplot_editing(x) && x->x_snd == &s_)
+    if (editing && x->x_snd == &s_)
         sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_out\n",
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
 }
@@ -70,7 +93,7 @@ static void qplot_draw(t_qplot *x, t_glist *canvas)
     qplot_drawplot(x, canvas);
     sys_vgui(".x%lx.c bind %lx_frame <ButtonRelease> {pdsend [concat %s _mouserelease \\;]}\n",
              qplot_id(canvas), qplot_id(x), x->x_bindname->s_name);
-    qplot_draw_io_let(x);
+    qplot_draw_look(x);
 }
 
 static void qplot_redraw_queued(t_gobj *client, t_glist *)
@@ -139,10 +162,7 @@ void qplot_erase(t_qplot *x, t_glist *glist)
     qplot_forget_drawn(x);
 }
 
-// Showing draws what the box has in its canvas's current mode: while the
-// canvas is edited that includes the edit outline, which otherwise only
-// entering edit mode draws (a zoom shows every box again while editing goes
-// on).
+// Showing draws the box whole, with the look its record calls for.
 void qplot_vis(t_gobj *z, t_glist *glist, int vis)
 {
     t_qplot *x = (t_qplot *)z;
@@ -153,29 +173,6 @@ void qplot_vis(t_gobj *z, t_glist *glist, int vis)
     sys_unqueuegui(x);
     x->x_redraw_queued = 0;
     qplot_draw(x, glist_getcanvas(glist));
-    if (qplot_editing(x) && !x->x_outline) qplot_outline_rect(x, glist, "black");
-}
-
-// The outline rectangle over the plot in glist, in the colour given. It
-// replaces any outline the object had, so there is never more than one.
-void qplot_outline_rect(t_qplot *x, t_glist *glist, const char *colour)
-{
-    t_qplot_box b = qplot_box(x, glist);
-    unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);
-    sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
-    sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -tags %lx_outline -outline %s -width %d\n",
-             c, b.left, b.top, b.left + b.width, b.top + b.height, o, colour, x->x_zoom);
-}
-
-// With the outline setting on the outline shows (blue while selected); off,
-// it goes, except in edit mode, where the edit outline stays until editing
-// ends. Callers make the visibility test.
-void qplot_draw_outline(t_qplot *x)
-{
-    if (x->x_outline)
-        qplot_outline_rect(x, x->x_glist, x->x_selected ? "blue" : "black");
-    else if (!qplot_editing(x))
-        sys_vgui(".x%lx.c delete %lx_outline\n", qplot_id(glist_getcanvas(x->x_glist)), qplot_id(x));
 }
 
 // The point-size scale and the ranges change what every point's oval looks

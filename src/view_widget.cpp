@@ -32,19 +32,13 @@ static void qplot_displace(t_gobj *z, t_glist *glist, int dx, int dy)
     canvas_fixlinesfor(glist, &x->x_obj);
 }
 
-// Selected, the outline is blue; deselected it is black while the canvas is
-// edited or the outline setting is on, and gone otherwise.
-static void qplot_select(t_gobj *z, t_glist *glist, int state)
+// The host selects and deselects the box in the canvas that holds it; the
+// outline turns blue or back (qplot_draw_look).
+static void qplot_select(t_gobj *z, t_glist *, int state)
 {
     t_qplot *x = (t_qplot *)z;
     x->x_selected = state ? 1 : 0;
-    if (!qplot_isvisible(x)) return;
-    if (state)
-        qplot_outline_rect(x, glist, "blue");
-    else if (qplot_editing(x) || x->x_outline)
-        qplot_outline_rect(x, glist, "black");
-    else
-        sys_vgui(".x%lx.c delete %lx_outline\n", qplot_id(glist_getcanvas(glist)), qplot_id(x));
+    if (qplot_isvisible(x)) qplot_draw_look(x);
 }
 
 // The host removes the box's own items through vis; the cords are ours to
@@ -55,13 +49,14 @@ static void qplot_delete(t_gobj *z, t_glist *glist)
 }
 
 // The host calls this directly with the canvas's new zoom, also while a
-// window is still being made; the next show draws at the new size. The
-// pointer divides by the zoom, so anything below 1 (or not a number) is 1.
+// window is still being made; the host shows the box again at the new size
+// right after. The pointer divides by the zoom, so anything below 1 (or not
+// a number) is 1.
 static void qplot_zoom(t_qplot *x, t_floatarg f)
 {
     int z = qplot_trunc(f);
     x->x_zoom = z < 1 || z == INT_MAX ? 1 : z;
-    if (qplot_isvisible(x)) qplot_draw_io_let(x);
+    if (qplot_isvisible(x)) qplot_draw_look(x);
 }
 
 // A confirmation that the box has the given size: if it does, the frame and

@@ -44,8 +44,9 @@ TEST(Drawing, ANewBoxDrawsItsFrameNubsAndReleaseBinding)
     gui.send(w + " editmode 1;");
     std::string id = add_plotter(gui, "lines", w, 20, 30, "100 50");
 
-    // one white frame with the outline setting's black border, under three
-    // black nubs; a release over the frame reports to the private name
+    // one white frame with the outline setting's black border and outline,
+    // under three black nubs; a release over the frame reports to the
+    // private name
     std::vector<std::string> frame = gui.items(w, id + "_frame");
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(gui.item_type(w, frame[0]), "rectangle");
@@ -65,7 +66,12 @@ TEST(Drawing, ANewBoxDrawsItsFrameNubsAndReleaseBinding)
     EXPECT_EQ(gui.coords(w, out[0]), (std::vector<double>{20, 77, 27, 80}));
     EXPECT_EQ(gui.fill(w, out[0]), "black");
     EXPECT_LT(gui.stack_index(w, frame[0]), gui.stack_index(w, nubs[0]));
-    EXPECT_TRUE(gui.items(w, id + "_outline").empty());
+    std::vector<std::string> outline = gui.items(w, id + "_outline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(gui.coords(w, outline[0]), (std::vector<double>{20, 30, 120, 80}));
+    EXPECT_EQ(gui.outline(w, outline[0]), "black");
+    EXPECT_EQ(gui.width(w, outline[0]), 1.0);
+    EXPECT_LT(gui.stack_index(w, frame[0]), gui.stack_index(w, outline[0]));
 }
 
 // Nubs show in edit mode only, and only for ends without a name; edit mode
@@ -184,7 +190,8 @@ TEST(Drawing, OvalsComeFromTheDictionary)
         EXPECT_FALSE(gui.var_exists(v)) << v;
 }
 
-// Redraws replace the frame and the ovals instead of piling them up.
+// Redraws replace the frame, the ovals and the outline instead of piling
+// them up.
 TEST(Drawing, RedrawsKeepOneFrameAndTheDrawnPoints)
 {
     PdGui gui;
@@ -198,11 +205,13 @@ TEST(Drawing, RedrawsKeepOneFrameAndTheDrawnPoints)
     gui.sync();
     EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
     EXPECT_EQ(gui.items(w, id + "_points").size(), 2u);
-    EXPECT_EQ(gui.all_items(w).size(), 3u);
+    EXPECT_EQ(gui.items(w, id + "_outline").size(), 1u);  // the outline setting's
+    EXPECT_EQ(gui.all_items(w).size(), 4u);
 }
 
 // Hiding a box sends the five deletes and leaves none of its items; the
-// window shown again draws frame, points, binding and nubs, no outline.
+// window shown again draws frame, points, binding, nubs and the black
+// outline.
 TEST(Drawing, HideAndShow)
 {
     PdGui gui;
@@ -221,7 +230,9 @@ TEST(Drawing, HideAndShow)
         EXPECT_EQ(gui.items(w, id + "_points").size(), 1u);
         EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
         EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
-        EXPECT_TRUE(gui.items(w, id + "_outline").empty());
+        std::vector<std::string> outline = gui.items(w, id + "_outline");
+        ASSERT_EQ(outline.size(), 1u);
+        EXPECT_EQ(gui.outline(w, outline[0]), "black");
         EXPECT_NE(gui.eval(w + ".c bind " + id + "_frame <ButtonRelease>"), "");
     }
     // delete the first box: the host hides it before freeing it

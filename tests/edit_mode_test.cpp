@@ -15,49 +15,58 @@ namespace {
 
 struct Seen {
     std::size_t outlines, inlets, outlets;
-    bool drew;                       // the step sent a "create" for the plotter
     std::string colour = "black";   // of the outline items
 };
+
+// The canvas items of plotter id on window w, in stacking order.
+std::vector<std::string> plotter_items(PdGui& gui, const std::string& w, const std::string& id)
+{
+    return gui.items(w, id + "_frame || " + id + "_points || " + id + "_outline || " + id +
+                            "_in || " + id + "_out");
+}
 
 }  // namespace
 
 // One plotter (no names) through a sequence of editor messages, once with
 // the outline setting off and once with it on (the outline item then comes
-// from the setting and stays whatever the edit mode).
+// from the setting and stays whatever the edit mode). A message that leaves
+// the canvas's edit mode as it was leaves every item of the plotter as it
+// was.
 TEST(EditMode, NubsAndOutlineFollowTheCanvas)
 {
     struct Step {
         std::string msg;  // to the canvas window; "" sends nothing
+        bool changes;     // the canvas's edit mode
         Seen off, on;     // outline setting off / on
     };
     const std::vector<Step> steps = {
-        {"editmode 1", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"editmode 1", {1, 2, 1, false}, {1, 2, 1, false}},
-        {"editmode 0.9", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"editmode -1", {1, 2, 1, true}, {1, 2, 1, true}},
+        {"editmode 1", true, {1, 2, 1}, {1, 2, 1}},
+        {"editmode 1", false, {1, 2, 1}, {1, 2, 1}},
+        {"editmode 0.9", true, {0, 0, 0}, {1, 0, 0}},
+        {"editmode -1", true, {1, 2, 1}, {1, 2, 1}},
         // the canvas keeps the lowest bit of the mode: 2 leaves editing
-        {"editmode 2", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"obj 0", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"obj 0", {1, 2, 1, false}, {1, 2, 1, false}},
-        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"editmode 2", true, {0, 0, 0}, {1, 0, 0}},
+        {"obj 0", true, {1, 2, 1}, {1, 2, 1}},
+        {"obj 0", false, {1, 2, 1}, {1, 2, 1}},
+        {"editmode 0", true, {0, 0, 0}, {1, 0, 0}},
         // other editor messages change nothing
-        {"motion 300 300 0", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"key 1 97 0", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"mouse 300 300 1 0", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"mouseup 300 300 1 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"motion 300 300 0", false, {0, 0, 0}, {1, 0, 0}},
+        {"key 1 97 0", false, {0, 0, 0}, {1, 0, 0}},
+        {"mouse 300 300 1 0", false, {0, 0, 0}, {1, 0, 0}},
+        {"mouseup 300 300 1 0", false, {0, 0, 0}, {1, 0, 0}},
         // placing a box from the Put menu switches to editing
-        {"msg 0", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"msg 0", true, {1, 2, 1}, {1, 2, 1}},
+        {"editmode 0", true, {0, 0, 0}, {1, 0, 0}},
         // boxes a patch places itself leave edit mode alone
-        {"obj 10 200 f", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"msg 10 240 hello", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"floatatom 10 280 5 0 0 0 - - - 0", {0, 0, 0, false}, {1, 0, 0, false}},
-        {"text 10 320 note", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"obj 10 200 f", false, {0, 0, 0}, {1, 0, 0}},
+        {"msg 10 240 hello", false, {0, 0, 0}, {1, 0, 0}},
+        {"floatatom 10 280 5 0 0 0 - - - 0", false, {0, 0, 0}, {1, 0, 0}},
+        {"text 10 320 note", false, {0, 0, 0}, {1, 0, 0}},
         // a GUI box is placed by hand whatever its arguments
-        {"toggle 10 10", {1, 2, 1, true}, {1, 2, 1, true}},
-        {"editmode 0", {0, 0, 0, false}, {1, 0, 0, false}},
+        {"toggle 10 10", true, {1, 2, 1}, {1, 2, 1}},
+        {"editmode 0", true, {0, 0, 0}, {1, 0, 0}},
         // selecting all edits, and selects the plotter too
-        {"selectall", {1, 2, 1, true, "blue"}, {1, 2, 1, true, "blue"}},
+        {"selectall", true, {1, 2, 1, "blue"}, {1, 2, 1, "blue"}},
     };
     for (int setting : {0, 1}) {
         SCOPED_TRACE("outline setting " + std::to_string(setting));
@@ -71,7 +80,7 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
         EXPECT_EQ(gui.items(w, id + "_outline").size(), static_cast<std::size_t>(setting));
         for (const Step& s : steps) {
             SCOPED_TRACE(s.msg);
-            std::size_t mark = gui.mark();
+            std::vector<std::string> before = plotter_items(gui, w, id);
             gui.send(w + " " + s.msg + ";");
             gui.sync();
             const Seen& want = setting ? s.on : s.off;
@@ -83,14 +92,34 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
             }
             EXPECT_EQ(gui.items(w, id + "_in").size(), want.inlets);
             EXPECT_EQ(gui.items(w, id + "_out").size(), want.outlets);
-            std::string sent = gui.raw_since(mark);
-            bool drew = sent.find("create rectangle") != std::string::npos &&
-                        sent.find("-tags " + id + "_") != std::string::npos;
-            EXPECT_EQ(drew, want.drew) << sent;
-            if (setting && want.colour == "black")  // editing draws no outline then
-                EXPECT_EQ(sent.find(id + "_outline -outline"), std::string::npos) << sent;
+            if (!s.changes) EXPECT_EQ(plotter_items(gui, w, id), before);
         }
     }
+}
+
+// Leaving edit mode deselects the box, which draws it as a box that is not
+// edited; entering again in the same delivery leaves the canvas edited as
+// the proxy last saw it. The nubs and the edit outline come back all the
+// same.
+TEST(EditMode, LeavingAndEnteringAtOnceKeepsTheNubs)
+{
+    PdGui gui;
+    std::string w = gui.open_patch("again");
+    gui.send(w + " editmode 1;");
+    std::string id = add_plotter(gui, "again", w, 20, 30, "100 50 0 0");
+    gui.send(w + " mouse 30 40 1 0;" + w + " mouseup 30 40 1 0;");
+    gui.sync();
+    std::vector<std::string> outline = gui.items(w, id + "_outline");
+    ASSERT_EQ(outline.size(), 1u);
+    ASSERT_EQ(gui.outline(w, outline[0]), "blue");
+
+    gui.send(w + " editmode 0;" + w + " editmode 1;");
+    gui.sync();
+    EXPECT_EQ(gui.items(w, id + "_in").size(), 2u);
+    EXPECT_EQ(gui.items(w, id + "_out").size(), 1u);
+    outline = gui.items(w, id + "_outline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(gui.outline(w, outline[0]), "black");
 }
 
 // A plotter deleted by an editor message to its canvas is freed while that

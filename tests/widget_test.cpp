@@ -400,9 +400,13 @@ TEST(Widget, HugeSizesAtHugeZoomsStayExact)
         ASSERT_EQ(pairs.size(), 1u);
         EXPECT_NEAR(pairs[0].first, std::floor(50 / z) / c.width, 1e-6);
         EXPECT_NEAR(pairs[0].second, (c.height - std::floor(20 / z)) / c.height, 1e-6);
-        // edited, selected and moved: nubs and outline at the zoomed edges
-        gui.send(w + " editmode 1;" + w + " mouse 6 11 1 0;" + w + " mouseup 6 11 1 0;" + w +
-                 " key 1 Right 0;");
+        // edited, selected and moved: nubs and outline at the zoomed edges.
+        // The canvas is edited before the press: the move shifts the items
+        // by the plotter's zoom, while a look drawn after it would stand
+        // where the canvas, at its own zoom 1, puts the box.
+        gui.send(w + " editmode 1;");
+        gui.sync();
+        gui.send(w + " mouse 6 11 1 0;" + w + " mouseup 6 11 1 0;" + w + " key 1 Right 0;");
         gui.sync();
         EXPECT_EQ(rects(gui, w, id + "_outline"),
                   std::vector<Rect>{Rect({5 + z, 10, 5 + z + c.width * z, 10 + c.height * z})});

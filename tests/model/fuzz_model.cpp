@@ -200,15 +200,22 @@ void Model::redraw()
     if (!visible()) return;
     drawplot();
     view.release_bound = true;
-    draw_io_let();
+    look();
+}
+
+// A single-point message brings only the ovals up to date: they end as a
+// full redraw would draw them, while the frame, the outline and the nubs
+// stay as they were drawn.
+void Model::update()
+{
+    if (visible()) drawplot();
 }
 
 void Model::vis()
 {
     drawplot();
     view.release_bound = true;
-    if (canvas_edit && !p.outline) outline_rect("black");
-    draw_io_let();
+    look();
 }
 
 void Model::drawplot()
@@ -255,10 +262,22 @@ void Model::drawplot()
 
 void Model::erase() { view.clear(); }
 
-void Model::draw_io_let()
+// The frame's border, the outline and the nubs as the settings, the
+// selection and the canvas's edit mode call for; outline and nubs anew.
+void Model::look()
 {
     int z = p.zoom, l = left(), t = top();
     int r = l + p.width * z, b = t + p.height * z;
+    p.edit = canvas_edit;
+    view.frame.colour = p.outline ? "black" : "white";
+    view.outline.present = false;
+    if (p.selected || canvas_edit || p.outline) {
+        view.outline.present = true;
+        view.outline.r = normal(l, t, r, b);
+        view.outline.colour = p.selected ? "blue" : "black";
+        view.outline.width = z;
+        view.outline.seq = ++seq_;
+    }
     view.in.clear();
     if (canvas_edit && p.rcv.empty()) {
         Item a, c;
@@ -280,43 +299,17 @@ void Model::draw_io_let()
     }
 }
 
-void Model::outline_rect(const std::string& colour)
-{
-    int z = p.zoom, l = left(), t = top();
-    view.outline.present = true;
-    view.outline.r = normal(l, t, l + p.width * z, t + p.height * z);
-    view.outline.colour = colour;
-    view.outline.width = z;
-    view.outline.seq = ++seq_;
-}
-
-void Model::delete_outline() { view.outline.present = false; }
-
-void Model::draw_outline()
-{
-    if (p.outline)
-        outline_rect(p.selected ? "blue" : "black");
-    else if (!canvas_edit)
-        delete_outline();
-}
-
 void Model::select(int state)
 {
     p.selected = state ? 1 : 0;
-    if (!visible()) return;
-    if (state)
-        outline_rect("blue");
-    else if (canvas_edit || p.outline)
-        outline_rect("black");
-    else
-        delete_outline();
+    if (visible()) look();
 }
 
 void Model::zoom_method(double f)
 {
     int z = trunc_int(f);
     p.zoom = z < 1 || z == INT_MAX ? 1 : z;
-    if (visible()) draw_io_let();
+    if (visible()) look();
 }
 
 // --- messages to the plotter ---------------------------------------------
@@ -378,10 +371,10 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
         setpoint(s[0], f[0], f[1], f[2], f[3]);
     } else if (sel == "pointsize") {
         dict.set(s[0], "size", fmt_f(f[0] > 1 ? f[0] : 1.0));
-        redraw();
+        update();
     } else if (sel == "pointcolor") {
         dict.set(s[0], "class", colour_names[colour_number(trunc_int(f[0]))]);
-        redraw();
+        update();
     } else if (sel == "pointsizescale") {
         p.scale = f[0] > 1 ? f[0] : 1.0;
         redraw();
@@ -483,7 +476,7 @@ void Model::setpoint(const std::string& id, double x, double y, double size, dou
         dict.set(id, "size", fmt_f(whole < 1 ? 1 : whole));
         dict.set(id, "class", colour_names[colour_number(trunc_int(colour))]);
     }
-    redraw();
+    update();
 }
 
 void Model::highlight(const std::vector<Atom>& args)
@@ -508,7 +501,7 @@ void Model::highlight(const std::vector<Atom>& args)
         hl_exists = true;
         it->second.set("size", tcl_expr(*it->second.get("size"), "* 3"));
     }
-    redraw();
+    update();
 }
 
 void Model::send(const std::string& s)
@@ -518,11 +511,7 @@ void Model::send(const std::string& s)
     if (n == p.snd) return;
     p.snd = n;
     p.snd_raw = s;
-    if (!canvas_edit || !visible()) return;
-    if (p.snd.empty())
-        draw_io_let();
-    else
-        view.out.present = false;
+    if (visible()) look();
 }
 
 void Model::receive(const std::string& s)
@@ -532,11 +521,7 @@ void Model::receive(const std::string& s)
     if (n == p.rcv) return;
     p.rcv = n;
     p.rcv_raw = s;
-    if (!canvas_edit || !visible()) return;
-    if (!n.empty())
-        view.in.clear();
-    else
-        draw_io_let();
+    if (visible()) look();
 }
 
 void Model::outline_msg(double f)
@@ -544,9 +529,7 @@ void Model::outline_msg(double f)
     int v = f != 0;
     if (v == p.outline) return;
     p.outline = v;
-    if (!visible()) return;
-    view.frame.colour = v ? "black" : "white";
-    draw_outline();
+    if (visible()) look();
 }
 
 void Model::ok(const std::vector<Atom>& args)
@@ -564,7 +547,6 @@ void Model::ok(const std::vector<Atom>& args)
     if (visible()) {
         erase();
         redraw();
-        if (p.selected || p.outline || canvas_edit) outline_rect(p.selected ? "blue" : "black");
     }
 }
 
@@ -593,31 +575,13 @@ void Model::output()
 
 // --- the editor ------------------------------------------------------------
 
-void Model::enter_editing()
-{
-    if (!visible()) return;
-    if (!p.outline) outline_rect(p.selected ? "blue" : "black");
-    draw_io_let();
-}
-
-void Model::leave_editing()
-{
-    if (!visible()) return;
-    if (!p.outline) delete_outline();
-    view.in.clear();
-    view.out.present = false;
-}
-
 // Every message to the canvas name makes the proxy bring the nubs and the
 // edit outline to the canvas's own edit mode, once the canvas has had it.
 void Model::follow_edit()
 {
     if (!exists || p.edit == canvas_edit) return;
     p.edit = canvas_edit;
-    if (p.edit)
-        enter_editing();
-    else
-        leave_editing();
+    if (visible()) look();
 }
 
 static unsigned host_unsigned(double f)

@@ -118,13 +118,11 @@ public:
 
     // Plug-in pieces, mirrored.
     void redraw();
+    void update();
     void drawplot();
     void vis();
     void erase();
-    void draw_io_let();
-    void outline_rect(const std::string& colour);
-    void delete_outline();
-    void draw_outline();
+    void look();
     void select(int state);
     void zoom_method(double z);
 
@@ -144,8 +142,6 @@ private:
     void outline_msg(double f);
     void ok(const std::vector<Atom>& args);
     void size_callback(double w, double h);
-    void leave_editing();
-    void enter_editing();
     void follow_edit();
     void canvas_editmode(double f);
     void canvas_selectall();
