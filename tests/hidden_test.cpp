@@ -249,12 +249,13 @@ const Row rows[] = {
     {.name = "latch", .msgs = "@ latch 1;"},
     {.name = "send", .msgs = "@ send %s1;"},
     {.name = "receive", .msgs = "@ receive %r2;", .hears = {"%r2"}},
-    // every setting, some twice
+    // every setting, some twice, the first ones through the receive name,
+    // which the box then gives up through that name itself
     {.name = "settings",
-     .msgs = "@ send %s1;@ outline 1;@ outline 0;@ outline 1;@ latch 1;@ receive %r1;"
-             "@ receive empty;@ receive %r2;@ send empty;",
+     .msgs = "@ receive %plot;%plot send %s1;%plot outline 1;%plot outline 0;%plot outline 1;"
+             "%plot latch 1;%plot receive empty;@ receive %r2;@ send empty;",
      .hears = {"%r2"},
-     .deaf = {"%r1"}},
+     .deaf = {"%plot"}},
     {.name = "ok",
      .msgs = "@ ok 100 80 0 1 %s1 %r1;%r1 outline 1;%r1 ok 100 80 0 1 %s1 %r1;",
      .frame = {10, 10, 110, 90},
@@ -427,10 +428,12 @@ TEST_P(Hidden, DrawsNothingThenWhatItsMessagesLeft)
     ASSERT_FALSE(h.id.empty());
 
     if (*way.show) {
-        if (!row.reports)
+        if (!row.reports) {
             EXPECT_EQ(printed, "");
-        else if (!row.ref)
+            EXPECT_EQ(printed_by_ref, "");
+        } else if (!row.ref) {
             EXPECT_EQ(printed, printed_by_ref);
+        }
     }
     EXPECT_EQ(drawing(gui, h.window, h.id), drawing(gui, r.window, r.id));
     EXPECT_EQ(var_value(gui, h.id + "_pointdict"), var_value(gui, r.id + "_pointdict"));
