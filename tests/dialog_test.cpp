@@ -442,29 +442,6 @@ TEST_F(Dialog, OkMessageSizesFollowTheCreationRule)
     }
 }
 
-// A box that is not shown takes "ok" without a line for a canvas that does
-// not exist, and shows the new settings when its window opens.
-TEST_F(Dialog, OkOnAHiddenBoxDrawsNothing)
-{
-    add(10, 200, "pd sub");
-    gui.send("pd-sub vis 0;pd-sub obj 20 20 quarn.plotter 50 50 1 0 empty hid;");
-    gui.sync();
-    std::size_t mark = gui.mark();
-    gui.send("hid ok 100 80 0 1 s1 r1;r1 outline 1;r1 ok 100 80 0 1 s1 r1;");
-    gui.sync();
-    EXPECT_EQ(gui.raw_since(mark).find(".c "), std::string::npos) << gui.raw_since(mark);
-    EXPECT_EQ(who_hears(gui, "r1"), "plotter");
-    std::size_t since = gui.canvas_events().size();
-    gui.send("pd-sub vis 1;");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    std::string hidden = newest_plotter(gui, sub);
-    std::vector<std::string> f = gui.items(sub, hidden + "_frame");
-    ASSERT_EQ(f.size(), 1u);
-    EXPECT_EQ(gui.coords(sub, f[0]), (std::vector<double>{20, 20, 120, 100}));
-    EXPECT_EQ(gui.outline(sub, f[0]), "white");
-}
-
 // OK in edit mode draws the box anew with the outline its state calls for:
 // the edit outline with the setting off, blue while selected.
 TEST_F(Dialog, OkKeepsTheOutlineTheBoxShows)

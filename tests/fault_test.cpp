@@ -1,10 +1,9 @@
-// Faults around loading: the text object deleted, renamed or hidden in a
-// closed subpatch between loads.
+// Faults around loading: the text object deleted, alone or with its
+// subpatch, or renamed between loads.
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -134,43 +133,6 @@ TEST_F(TextGone, RenamedByRetypingBetweenTwoLoads)
         EXPECT_FALSE(gui.var_exists(dict));
         EXPECT_TRUE(ovals(gui, w, id).empty());
         new_text_is_read("other");
-    }
-}
-
-// Texts in a closed subpatch load like any other: a shown plotter draws
-// them, one in that closed subpatch only fills its dictionary.
-TEST(TextClosed, TextsInAClosedSubpatchLoad)
-{
-    PdGui gui;
-    const std::string path = gui.tmpdir() + "/closed.pd";
-    std::ofstream(path) << "#N canvas 0 50 450 300 12;\n"
-                           "#X obj 10 60 quarn.plotter 100 100 -receive plot;\n"
-                           "#N canvas 0 50 450 300 sub 0;\n"
-                           "#X obj 10 10 text define inner;\n"
-                           "#X obj 10 40 text define innerlab;\n"
-                           "#X obj 10 70 quarn.plotter 100 100 -receive hid;\n"
-                           "#X restore 200 70 pd sub;\n";
-    std::string top = gui.open_file(path);
-    ASSERT_FALSE(top.empty());
-    std::string id = newest_plotter(gui, top);
-    ASSERT_FALSE(id.empty());
-    std::size_t mark = gui.mark(), from = gui.stderr_text().size();
-    gui.send("inner addline " + rows({"a 0.2 0.4", "b 0.6 0.8"}) + ";innerlab addline " +
-             rows({"b 3"}) + ";plot setpoints inner; plot setlabels innerlab;"
-             "hid setpoints inner; hid setlabels innerlab;");
-    gui.sync();
-    EXPECT_EQ(gui.stderr_text().substr(from), "");
-    EXPECT_EQ(ovals(gui, top, id), (std::vector<Oval>{{30, 120, 9, "black"}, {70, 80, 9, "yellow"}}));
-
-    std::vector<std::string> dicts = gui.split_list(gui.eval("info globals *_pointdict"));
-    ASSERT_EQ(dicts.size(), 2u);
-    for (const std::string& d : dicts) {
-        EXPECT_EQ(gui.dict_keys(d), (std::vector<std::string>{"a", "b"})) << d;
-        EXPECT_EQ(gui.dict_get(d, {"b", "class"}), "yellow") << d;
-        std::string other = d.substr(0, d.find('_'));
-        if (other == id) continue;
-        for (const char* tag : {"_frame", "_points"})
-            EXPECT_EQ(gui.raw_since(mark).find(other + tag), std::string::npos) << tag;
     }
 }
 

@@ -149,8 +149,10 @@ TEST_F(Partial, PointsShowInTheirPlaceInTheOrder)
     };
     for (const auto& [fudi, xs] : steps) {
         SCOPED_TRACE(fudi);
-        auto [raw, out] = run_fudi(fudi);
-        EXPECT_EQ(redraws(raw, id), 0u);
+        const std::string frame = frame_item(gui, w, id);
+        ASSERT_FALSE(frame.empty());
+        run_fudi(fudi);
+        EXPECT_EQ(frame_item(gui, w, id), frame);  // no full redraw
         std::vector<double> got;
         for (const Oval& o : ovals(gui, w, id)) got.push_back((o.cx - 10) / 200);
         ASSERT_EQ(got.size(), xs.size());

@@ -109,6 +109,15 @@ inline std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::stri
     return out;
 }
 
+// The canvas item of the plot's frame on window w, "" if it has none. A full
+// redraw makes a new frame, and Tk never gives an item id twice, so a redraw
+// shows as a changed frame item.
+inline std::string frame_item(PdGui& gui, const std::string& w, const std::string& id)
+{
+    std::vector<std::string> f = gui.items(w, id + "_frame");
+    return f.empty() ? "" : f.back();
+}
+
 // Redraws in the text pd sent: one new frame each.
 inline std::size_t redraws(const std::string& raw, const std::string& id)
 {

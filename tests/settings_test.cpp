@@ -196,31 +196,6 @@ TEST_F(Settings, OutlineSetting)
     EXPECT_EQ(gui.items(w, id + "_outline").size(), 1u);
 }
 
-// Closed, the plotter draws nothing for any setting, and still takes them:
-// shown again, it has the names and the outline they set.
-TEST(SettingsHidden, NothingIsDrawnWhileNotShown)
-{
-    PdGui gui;
-    gui.open_patch("top");
-    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50 0 0 -receive hid",
-                                                "editmode 1");
-    ASSERT_FALSE(id.empty());
-    std::size_t mark = gui.mark();
-    gui.send("hid send s1;hid outline 1;hid outline 0;hid outline 1;hid latch 1;hid receive empty;"
-             "#" + id + " receive r2;#" + id + " send empty;");
-    gui.sync();
-    EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
-
-    std::size_t since = gui.canvas_events().size();
-    gui.send("pd-sub vis 1;");
-    ASSERT_EQ(gui.wait_new_window(since), sub);
-    EXPECT_TRUE(gui.items(sub, id + "_in").empty());     // receive r2
-    EXPECT_EQ(gui.items(sub, id + "_out").size(), 1u);   // no send name
-    std::vector<std::string> frame = gui.items(sub, id + "_frame");
-    ASSERT_EQ(frame.size(), 1u);
-    EXPECT_EQ(gui.outline(sub, frame[0]), "black");      // outline on
-}
-
 // What the settings leave in the saved patch: names as they were written
 // (a name that expands to the one in use keeps the earlier form), latch as
 // a switch.

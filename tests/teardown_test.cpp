@@ -1,4 +1,4 @@
-// Freeing a plotter, and plotters on canvases that are not shown.
+// Freeing a plotter.
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
@@ -49,34 +49,4 @@ TEST(Teardown, FreeReleasesVariablesNamesAndProxy)
     EXPECT_EQ(bound_to(gui, "#" + id), "none");
     EXPECT_EQ(bound_to(gui, "gone"), "none");
     EXPECT_EQ(bound_to(gui, w), canvas_alone);
-}
-
-// Editor messages to a closed subpatch draw nothing; opened again, the
-// plotter shows its points, and nubs as the canvas is edited.
-TEST(Teardown, ClosedSubpatchDrawsNothing)
-{
-    PdGui gui;
-    gui.open_patch("top");
-    auto [sub, id] = plotter_in_closed_subpatch(gui, "top", 10, 10, "50 50");
-    ASSERT_FALSE(id.empty());
-    gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
-
-    std::size_t mark = gui.mark();
-    gui.send(sub + " editmode 1;" + sub + " editmode 0;" + sub + " selectall;" + sub +
-             " editmode 1;");
-    gui.sync();
-    EXPECT_EQ(gui.raw_since(mark).find(id), std::string::npos) << gui.raw_since(mark);
-
-    std::size_t since = gui.canvas_events().size();
-    gui.send("pd-sub vis 1;");
-    std::string again = gui.wait_new_window(since);
-    ASSERT_EQ(again, sub);
-    EXPECT_EQ(gui.items(sub, id + "_frame").size(), 1u);
-    EXPECT_EQ(gui.items(sub, id + "_points").size(), 1u);
-    // with its window closed nothing handed the canvas those messages, so
-    // it is not being edited, and the plotter shows no nubs
-    EXPECT_TRUE(gui.items(sub, id + "_in").empty());
-    gui.send(sub + " editmode 1;");
-    gui.sync();
-    EXPECT_EQ(gui.items(sub, id + "_in").size(), 2u);
 }

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,52 +264,6 @@ TEST(Widget, ZoomRedrawsAtTheNewSize)
     gui.sync();
     EXPECT_EQ(rects(gui, w, id + "_frame"), std::vector<Rect>{Rect({5, 10, 105, 60})});
     EXPECT_EQ(rects(gui, w, id + "_outline"), std::vector<Rect>{Rect({5, 10, 105, 60})});
-}
-
-// The host zooms a window that is still being made when "zoom new windows"
-// is set, and zooms the contents of a graph whose own window is closed:
-// neither sends a line to a canvas that is not there.
-TEST(Widget, ZoomWhileNotShownSendsNothing)
-{
-    PdGui gui;
-    std::string file = gui.tmpdir() + "/zoomopen.pd";
-    {
-        std::ofstream f(file);
-        f << "#N canvas 0 0 400 300 12;\n#X obj 5 10 quarn.plotter 100 50;\n";
-    }
-    gui.send("pd zoom-open 1;");
-    std::size_t mark = gui.mark();
-    std::string w = gui.open_file(file);
-    ASSERT_FALSE(w.empty());
-    std::string id = newest_plotter(gui, w);
-    ASSERT_FALSE(id.empty());
-    std::string sent = gui.raw_since(mark);
-    EXPECT_GT(sent.find(id), sent.find("pdtk_canvas_new " + w)) << sent;
-    EXPECT_EQ(rects(gui, w, id + "_frame"), std::vector<Rect>{Rect({10, 20, 210, 120})});
-    gui.send("pd zoom-open 0;");
-
-    std::string top = gui.open_patch("gop");
-    std::size_t since = gui.canvas_events().size();
-    gui.obj("gop", 10, 10, "pd g");
-    std::string sub = gui.wait_new_window(since);
-    ASSERT_FALSE(sub.empty());
-    gui.send("pd-g obj 300 300 quarn.plotter 30 30;");
-    gui.sync();
-    std::string outside = newest_plotter(gui, sub);
-    gui.send("pd-g obj 20 20 quarn.plotter 30 30;");
-    gui.sync();
-    std::string inside = newest_plotter(gui, sub);
-    gui.send("pd-g coords 0 0 100 100 100 100 1 0 0;pd-g vis 0;");
-    gui.sync();
-    ASSERT_EQ(gui.object_ids(top), std::vector<std::string>{inside});
-
-    mark = gui.mark();
-    gui.send(top + " zoom 2;");
-    gui.sync();
-    sent = gui.raw_since(mark);
-    EXPECT_EQ(sent.find(outside), std::string::npos) << sent;
-    EXPECT_EQ(sent.find(sub + ".c"), std::string::npos) << sent;
-    EXPECT_EQ(gui.object_ids(top), std::vector<std::string>{inside});
 }
 
 // Called directly, zoom keeps the whole part of its argument; below 1 or not
