@@ -105,7 +105,7 @@ step "the Windows plug-in in Pd $qplot_host_release for Windows, under wine" \
 # a representative part of the suite (the heavy scale, fault and fuzz runs
 # left out), pd under valgrind's memcheck, Debian's host, plain plug-in
 step "host tests with pd under valgrind's memcheck" bash "$top/scripts/memcheck.sh" \
-  -R '^(Creation|Drawing|Teardown|Load|Messages|Widget|Pointer|EditMode|Settings|SettingsHidden|Saving|Dialog|Help|Picking|PickingNames)\.'
+  -R '^((Creation|Drawing|Teardown|Load|Messages|Widget|Pointer|EditMode|Settings|Saving|Dialog|Help|Picking|PickingNames)\.|Hidden\.[^/]*/ClosedWhileEdited_)'
 step "fuzzing the pure pieces" bash "$top/scripts/fuzz.sh" "${QPLOT_FUZZ_SECONDS:-20}"
 
 echo

@@ -361,10 +361,6 @@ TEST_P(Hidden, DrawsNothingThenWhatItsMessagesLeft)
 {
     const Way& way = *GetParam().way;
     const Row& row = *GetParam().row;
-    if (way.edit && std::string(row.name) == "outline_off")
-        GTEST_SKIP() << "a box made on an edited canvas with its outline setting on, the "
-                        "setting then turned off, shows no edit outline until edit mode is "
-                        "entered again; shown afresh it shows the edit outline";
     PdGui gui;
 
     // the reference: the same box on a window shown all along
@@ -387,7 +383,7 @@ TEST_P(Hidden, DrawsNothingThenWhatItsMessagesLeft)
         gui.sync();
         std::smatch m;
         std::string sent = gui.raw_since(mark);
-        static const std::regex unset("unset ([0-9a-f]+)_pointdict");
+        static const std::regex unset("::qplot::clear ([0-9a-f]+)\n");
         ASSERT_TRUE(std::regex_search(sent, m, unset)) << sent;
         h.id = m[1];
         ASSERT_NE(h.id, r.id);

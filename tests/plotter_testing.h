@@ -118,20 +118,6 @@ inline std::string frame_item(PdGui& gui, const std::string& w, const std::strin
     return f.empty() ? "" : f.back();
 }
 
-// Redraws in the text pd sent: one new frame each.
-inline std::size_t redraws(const std::string& raw, const std::string& id)
-{
-    return count(raw, "-fill white -tags " + id + "_frame\n");
-}
-
-// The canvas item of the plotter's frame ("" without one). A full redraw
-// makes a new frame, so a changed frame item shows that one happened.
-inline std::string frame_item(PdGui& gui, const std::string& w, const std::string& id)
-{
-    std::vector<std::string> f = gui.items(w, id + "_frame");
-    return f.empty() ? "" : f.back();
-}
-
 // What the [bindprobe] connected to [r probe] prints when asked about name.
 inline std::string probe_answer(PdGui& gui, const std::string& name)
 {
