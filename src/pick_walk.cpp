@@ -44,7 +44,7 @@ uint32_t pick_walk(const t_pick *p, const t_pick_view *v, uint32_t *from, uint32
 
 // --- base64 --------------------------------------------------------------
 
-static const char digits[] =
+static constexpr char digits[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Two characters for each 12 bits, so that three bytes take two look-ups.
