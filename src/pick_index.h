@@ -180,7 +180,9 @@ void pick_scale_size(t_pick *p, uint32_t i, int by);
 // A highlight as the GUI does it: the sizes of the last highlight's list
 // divided back (pick_unhighlight, also for a refused one), then each named
 // identifier whose entry has a size tripled, as often as it is named, and
-// kept on the list. pick_forget_highlight drops the list (clear, free).
+// kept on the list. pick_forget_highlight drops the list: clear calls it
+// before pick_reset (the list outlives a reset, as the GUI's outlives a
+// load). Calls follow the lines the GUI gets: none where none are sent.
 void pick_unhighlight(t_pick *p);
 void pick_highlight(t_pick *p, int n, t_symbol *const *s);
 void pick_forget_highlight(t_pick *p);

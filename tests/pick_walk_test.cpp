@@ -516,6 +516,52 @@ TEST_F(Mirror, StylesStayRightPastSixteenBits)
     }
 }
 
+// Without memory for a style or the highlight list the copy holds and draws
+// nothing and leaks nothing; a highlight it could not follow keeps it so
+// across loads, until clear forgets the list.
+TEST_F(Mirror, RunningOutOfMemoryDrawsNothing)
+{
+    std::vector<t_symbol *> s;
+    for (int i = 0; i < 40; i++) s.push_back(syms.get(key(i)));
+    t_pick_view v = {0, 0, 100, 100, 0, 1, 0, 1, 1};
+    double box[4];
+    int lost = 0, whole = 0;
+    for (size_t fail_after = 0; fail_after < 100 && !whole; fail_after++) {
+        pick_forget_highlight(&p);
+        pick_reset(&p);
+        mem.fail_after = fail_after;
+        for (int i = 0; i < 40; i++) {
+            pick_set_position(&p, s[i], 0.5f, 0.5f);
+            pick_set_size(&p, s[i], 1 + i);
+            pick_set_class(&p, s[i], i % 8);
+        }
+        pick_highlight(&p, 40, s.data());
+        mem.fail_after = (size_t)-1;
+        if (p.p_failed) {
+            EXPECT_EQ(p.p_n, 0u);
+            EXPECT_EQ(mem.bytes, pick_bytes(&p));
+            pick_reset(&p);
+            if (p.p_litlost) {
+                lost++;
+                EXPECT_TRUE(p.p_failed) << "after a reset, with the highlight lost";
+                pick_forget_highlight(&p);
+                pick_reset(&p);
+            }
+            EXPECT_FALSE(p.p_failed);
+        } else {
+            whole++;
+            for (int i = 0; i < 40; i++) EXPECT_EQ(pick_place(&p, (uint32_t)i, &v, box), i % 8);
+        }
+        pick_set_position(&p, s[0], 0.5f, 0.5f);
+        pick_set_size(&p, s[0], 2);
+        pick_set_class(&p, s[0], 3);
+        EXPECT_EQ(pick_place(&p, 0, &v, box), 3);
+    }
+    // failures in every step, the list's own among them, and none at the end
+    EXPECT_GT(lost, 0);
+    EXPECT_GT(whole, 0);
+}
+
 // Bytes of every length and value, in pieces of every size, through Tcl's
 // own decoder: the doubles of every kind (NaN payloads, -0, subnormals)
 // come back with the same bits.
