@@ -220,12 +220,19 @@ static long append(t_pick *p, t_symbol *s, uint32_t flags, t_float num)
 
 // --- styles --------------------------------------------------------------
 
+// Every bit of the size reaches the low bits that pick the chain: whole
+// sizes differ only in their top bits.
 static inline uint32_t style_hash(double size, uint8_t keys, uint8_t cls)
 {
     uint64_t b;
     memcpy(&b, &size, sizeof b);
-    b = (b ^ ((uint64_t)keys << 8 | cls)) * 0x9e3779b97f4a7c15ull;
-    return (uint32_t)(b >> 32) ^ (uint32_t)b;
+    b ^= (uint64_t)keys << 8 | cls;
+    b ^= b >> 33;
+    b *= 0xff51afd7ed558ccdull;
+    b ^= b >> 33;
+    b *= 0xc4ceb9fe1a85ec53ull;
+    b ^= b >> 33;
+    return (uint32_t)b;
 }
 
 static void style_link(t_pick *p, uint32_t k)
