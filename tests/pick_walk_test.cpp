@@ -623,6 +623,27 @@ size_t entry_count(const t_pick &p)
     return n;
 }
 
+// Writes all of v through b, sending each full piece to out.
+template <class T>
+void put_all(t_b64 *b, std::vector<char> &piece, std::string &out, const T *v, size_t n,
+             size_t (*put)(t_b64 *, const T *, size_t))
+{
+    for (size_t done = put(b, v, n); done < n; done += put(b, v + done, n - done)) {
+        out.append(piece.data(), b->b_len);
+        b64_piece(b, piece.data(), piece.size());
+    }
+}
+
+void end_all(t_b64 *b, std::vector<char> &piece, std::string &out)
+{
+    if (!b64_end(b)) {
+        out.append(piece.data(), b->b_len);
+        b64_piece(b, piece.data(), piece.size());
+        b64_end(b);
+    }
+    out.append(piece.data(), b->b_len);
+}
+
 double ms_since(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -661,7 +682,8 @@ TEST(WalkMeasure, PrintsTheCopysWalkAgainstTheGuis)
     std::vector<double> box(4 * 4096);
     std::vector<uint32_t> entry(4096);
     std::vector<uint8_t> fill(4096);
-    std::vector<char> piece(65536);
+    std::vector<char> piece[3] = {std::vector<char>(65536), std::vector<char>(65536),
+                                  std::vector<char>(65536)};
     size_t chars = 0;
     for (int round = 0; round < 5; round++) {
         auto t = std::chrono::steady_clock::now();
@@ -670,36 +692,22 @@ TEST(WalkMeasure, PrintsTheCopysWalkAgainstTheGuis)
 
         t = std::chrono::steady_clock::now();
         t_pick_view v = {10, 20, 600, 400, 0, 1, 0, 1, 3};
+        // three words, each written through a bounded piece as a line would
+        // carry it, the pieces collected here
         std::string c64, e64, f64;
         t_b64 bc, be, bf;
-        b64_start(&bc, piece.data(), piece.size());
+        b64_start(&bc, piece[0].data(), piece[0].size());
+        b64_start(&be, piece[1].data(), piece[1].size());
+        b64_start(&bf, piece[2].data(), piece[2].size());
         for (uint32_t from = 0; from < p.p_n;) {
             uint32_t m = pick_walk(&p, &v, &from, 4096, box.data(), entry.data(), fill.data());
-            for (size_t done = 0; done < 4 * (size_t)m;) {
-                done += b64_doubles(&bc, box.data() + done, 4 * m - done);
-                if (done < 4 * (size_t)m) {
-                    c64.append(piece.data(), bc.b_len);
-                    b64_piece(&bc, piece.data(), piece.size());
-                }
-            }
-            // the entries and fills as their own words: bounded by the same
-            // piece in the plug-in, strings here
-            std::vector<char> eb(b64_length(4 * m) + 4), fb(b64_length(m) + 4);
-            b64_start(&be, eb.data(), eb.size());
-            b64_u32(&be, entry.data(), m);
-            b64_end(&be);
-            e64.append(eb.data(), be.b_len);
-            b64_start(&bf, fb.data(), fb.size());
-            b64_u8(&bf, fill.data(), m);
-            b64_end(&bf);
-            f64.append(fb.data(), bf.b_len);
+            put_all(&bc, piece[0], c64, box.data(), 4 * (size_t)m, b64_doubles);
+            put_all(&be, piece[1], e64, entry.data(), m, b64_u32);
+            put_all(&bf, piece[2], f64, fill.data(), m, b64_u8);
         }
-        if (!b64_end(&bc)) {
-            c64.append(piece.data(), bc.b_len);
-            b64_piece(&bc, piece.data(), piece.size());
-            b64_end(&bc);
-        }
-        c64.append(piece.data(), bc.b_len);
+        end_all(&bc, piece[0], c64);
+        end_all(&be, piece[1], e64);
+        end_all(&bf, piece[2], f64);
         c_ms.push_back(ms_since(t));
         chars = c64.size() + e64.size() + f64.size();
 
@@ -714,6 +722,7 @@ TEST(WalkMeasure, PrintsTheCopysWalkAgainstTheGuis)
                  "binary scan [binary decode base64 $e64] iu* entries;"
                  "binary scan [binary decode base64 $f64] cu* fills");
         decode_ms.push_back(ms_since(t));
+        gui.eval("if {[llength $coords] != 4 * [llength $entries] || [llength $fills] != [llength $entries]} {error {lists differ}}");
         // a loop the GUI could draw them with, on the same canvas
         t = std::chrono::steady_clock::now();
         gui.eval("apply {{c coords fills} {set colours {black red green blue yellow magenta cyan orange}\n"
