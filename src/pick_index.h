@@ -22,8 +22,9 @@
 // value, the size as the double the GUI holds (read back from "%f" text, or
 // the result of a highlight's "* 3" and "/ 3" in Tcl), the class as an
 // index into the colour table. Entries share one table of the distinct
-// (size, class) pairs, a style, and hold a 16-bit index into it while there
-// are fewer than 65536 styles in use, a 32-bit one beyond.
+// (size, class) pairs, styles, and each holds a 16-bit index into it (2
+// bytes a point); a table that fills drops the styles no entry holds, and
+// once more than half of its 65536 are still held the indices become 32-bit.
 #pragma once
 
 #include <stddef.h>
