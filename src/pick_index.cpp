@@ -44,43 +44,45 @@ double pick_gui_number(t_float f)
     return strtod(buf, 0);
 }
 
-// Stored positions are the GUI's doubles already.
 static inline t_float stored(t_float f) { return pick_gui_number(f); }
 static inline double value(t_float c) { return c; }
 #else
-// f times 10^6 is exact in a double (24 + 14 significant bits), rounding it
-// to a whole number by adding and taking away 2^52 is the "%f" rounding to
-// six decimals (to nearest, ties to even, on the exact value), and dividing
-// two exact doubles gives the double nearest to their quotient, which is
-// what reading the decimal text back gives. Whole numbers above 2^52,
-// infinities and NaN pass unchanged.
-double pick_gui_number(t_float f)
-{
-    const double big = 4503599627370496.0;  // 2^52
-    double v = (double)f * 1e6;
-    int neg = v < 0 || (v == 0 && 1 / v < 0);
-    double a = neg ? -v : v;
-    if (!(a < big)) return v / 1e6;
-    double r = (a + big) - big;
-    return (neg ? -r : r) / 1e6;
-}
+double pick_gui_number(t_float f) { return pick_value(f); }
 
 static inline t_float stored(t_float f) { return f; }
-static inline double value(t_float c) { return pick_gui_number(c); }
+static inline double value(t_float c) { return pick_value(c); }
 #endif
 
 static inline int is_finite(t_float f) { return f - f == 0; }
 
 // --- memory --------------------------------------------------------------
 
+static inline size_t style_width(const t_pick *p) { return p->p_wide ? 4 : 2; }
+
+static inline void set_style(t_pick *p, uint32_t i, uint32_t st)
+{
+    if (p->p_wide)
+        ((uint32_t *)p->p_estyle)[i] = st;
+    else
+        ((uint16_t *)p->p_estyle)[i] = (uint16_t)st;
+}
+
 static void release(t_pick *p)
 {
     if (p->p_entry) p->p_alloc.a_free(p->p_entry, p->p_cap * sizeof(t_pick_entry));
     if (p->p_bucket) p->p_alloc.a_free(p->p_bucket, p->p_nbucket * sizeof(uint32_t));
     if (p->p_ghost) p->p_alloc.a_free(p->p_ghost, p->p_ghostcap * sizeof(t_pick_ghost));
+    if (p->p_estyle) p->p_alloc.a_free(p->p_estyle, p->p_estylecap * style_width(p));
+    if (p->p_style) p->p_alloc.a_free(p->p_style, p->p_stylecap * sizeof(t_pick_style));
+    if (p->p_stylebucket) p->p_alloc.a_free(p->p_stylebucket, p->p_stylecap * sizeof(uint32_t));
     p->p_entry = 0;
     p->p_bucket = 0;
     p->p_ghost = 0;
+    p->p_estyle = 0;
+    p->p_style = 0;
+    p->p_stylebucket = 0;
+    p->p_wide = 0;
+    p->p_nstyle = p->p_stylecap = p->p_loadstyle = p->p_estylecap = 0;
     p->p_n = p->p_cap = p->p_nbucket = p->p_nghost = p->p_ghostcap = 0;
     p->p_root = nil;
     p->p_intree = 0;
@@ -110,18 +112,32 @@ void pick_init(t_pick *p, const t_pick_alloc *alloc)
     p->p_root = nil;
 }
 
-void pick_free(t_pick *p) { release(p); }
+void pick_forget_highlight(t_pick *p)
+{
+    if (p->p_lit) p->p_alloc.a_free(p->p_lit, p->p_litcap * sizeof(t_symbol *));
+    p->p_lit = 0;
+    p->p_nlit = p->p_litcap = 0;
+    p->p_litlost = 0;
+}
+
+void pick_free(t_pick *p)
+{
+    release(p);
+    pick_forget_highlight(p);
+}
 
 void pick_reset(t_pick *p)
 {
     release(p);
-    p->p_failed = 0;
+    p->p_failed = p->p_litlost;
 }
 
 size_t pick_bytes(const t_pick *p)
 {
-    return p->p_cap * sizeof(t_pick_entry) + p->p_nbucket * sizeof(uint32_t) +
-           p->p_ghostcap * sizeof(t_pick_ghost);
+    return p->p_cap * sizeof(t_pick_entry) + p->p_estylecap * style_width(p) +
+           p->p_nbucket * sizeof(uint32_t) + p->p_ghostcap * sizeof(t_pick_ghost) +
+           p->p_stylecap * (sizeof(t_pick_style) + sizeof(uint32_t)) +
+           p->p_litcap * sizeof(t_symbol *);
 }
 
 // --- the map -------------------------------------------------------------
@@ -161,6 +177,12 @@ static int make_room(t_pick *p, uint32_t n, uint32_t cap)
             return 0;
         p->p_cap = cap;
     }
+    if (n > p->p_estylecap) {
+        uint32_t cap = p->p_cap;
+        if (!resize(p, &p->p_estyle, p->p_estylecap * style_width(p), cap * style_width(p)))
+            return 0;
+        p->p_estylecap = cap;
+    }
     if (n > 2 * (size_t)p->p_nbucket) {
         uint32_t nb = p->p_nbucket ? p->p_nbucket : 1;
         while (n > 2 * (size_t)nb) nb *= 2;
@@ -191,8 +213,141 @@ static long append(t_pick *p, t_symbol *s, uint32_t flags, t_float num)
     e->e_number = num;
     e->e_kid[0] = e->e_kid[1] = nil;
     e->e_next = flags;
+    set_style(p, p->p_n, 0);
     chain_link(p, p->p_n);
     return p->p_n++;
+}
+
+// --- styles --------------------------------------------------------------
+
+// Every bit of the size reaches the low bits that pick the chain: whole
+// sizes differ only in their top bits.
+static inline uint32_t style_hash(double size, uint8_t keys, uint8_t cls)
+{
+    uint64_t b;
+    memcpy(&b, &size, sizeof b);
+    b ^= (uint64_t)keys << 8 | cls;
+    b ^= b >> 33;
+    b *= 0xff51afd7ed558ccdull;
+    b ^= b >> 33;
+    b *= 0xc4ceb9fe1a85ec53ull;
+    b ^= b >> 33;
+    return (uint32_t)b;
+}
+
+static void style_link(t_pick *p, uint32_t k)
+{
+    t_pick_style *s = &p->p_style[k];
+    uint32_t *head =
+        &p->p_stylebucket[style_hash(s->s_size, s->s_keys, s->s_class) & (p->p_stylecap - 1)];
+    s->s_next = *head;
+    *head = k;
+}
+
+static void style_relink(t_pick *p)
+{
+    for (uint32_t b = 0; b < p->p_stylecap; b++) p->p_stylebucket[b] = nil;
+    for (uint32_t k = 0; k < p->p_nstyle; k++) style_link(p, k);
+}
+
+// Drops the styles that neither an entry nor the load holds, numbering the
+// rest anew in their order. s_next marks and then renumbers.
+static void style_collect(t_pick *p)
+{
+    t_pick_style *s = p->p_style;
+    for (uint32_t k = 0; k < p->p_nstyle; k++) s[k].s_next = 0;
+    s[0].s_next = s[p->p_loadstyle].s_next = 1;
+    for (uint32_t i = 0; i < p->p_n; i++) s[pick_style_of(p, i)].s_next = 1;
+    uint32_t live = 0;
+    for (uint32_t k = 0; k < p->p_nstyle; k++) s[k].s_next = s[k].s_next ? live++ : nil;
+    for (uint32_t i = 0; i < p->p_n; i++) set_style(p, i, s[pick_style_of(p, i)].s_next);
+    p->p_loadstyle = s[p->p_loadstyle].s_next;
+    for (uint32_t k = 0; k < p->p_nstyle; k++)
+        if (s[k].s_next != nil) s[s[k].s_next] = s[k];  // to a place at or before k
+    p->p_nstyle = live;
+    style_relink(p);
+}
+
+// Entries' styles in 32 bits from now on.
+static int style_widen(t_pick *p)
+{
+    uint32_t *w = (uint32_t *)p->p_alloc.a_get((p->p_estylecap ? p->p_estylecap : 1) * sizeof(uint32_t));
+    if (!w) return 0;
+    const uint16_t *n = (const uint16_t *)p->p_estyle;
+    for (uint32_t i = 0; i < p->p_estylecap; i++) w[i] = n[i];
+    if (p->p_estyle) p->p_alloc.a_free(p->p_estyle, p->p_estylecap * sizeof(uint16_t));
+    p->p_estyle = w;
+    p->p_wide = 1;
+    return 1;
+}
+
+static int style_grow(t_pick *p, uint32_t cap)
+{
+    uint32_t *b = (uint32_t *)p->p_alloc.a_get(cap * sizeof(uint32_t));
+    if (!b) return 0;
+    if (!resize(p, (void **)&p->p_style, p->p_stylecap * sizeof(t_pick_style),
+                cap * sizeof(t_pick_style))) {
+        p->p_alloc.a_free(b, cap * sizeof(uint32_t));
+        return 0;
+    }
+    if (p->p_stylebucket) p->p_alloc.a_free(p->p_stylebucket, p->p_stylecap * sizeof(uint32_t));
+    p->p_stylebucket = b;
+    p->p_stylecap = cap;
+    style_relink(p);
+    return 1;
+}
+
+// The style of (size, keys, cls), added if it is new; nil without memory.
+// Styles that no entry holds any more are dropped when the table fills:
+// with 16-bit indices at 65536 styles, after which more than half of them
+// in use makes the indices 32-bit; with 32-bit ones at twice the entries.
+static uint32_t style_of_keys(t_pick *p, double size, uint8_t keys, uint8_t cls)
+{
+    if (!(keys & PICK_HAS_SIZE)) size = 0;
+    if (!(keys & PICK_HAS_CLASS)) cls = 0;
+    if (!p->p_stylecap) {
+        if (!style_grow(p, 16)) return nil;
+        p->p_nstyle = 1;  // style 0, zeroed: neither key
+        style_relink(p);
+    }
+    uint32_t h = style_hash(size, keys, cls);
+    for (uint32_t k = p->p_stylebucket[h & (p->p_stylecap - 1)]; k != nil; k = p->p_style[k].s_next) {
+        const t_pick_style *s = &p->p_style[k];
+        if (s->s_keys == keys && s->s_class == cls && !memcmp(&s->s_size, &size, sizeof size))
+            return k;
+    }
+    if (p->p_wide ? p->p_nstyle >= 2 * (uint64_t)p->p_n + 64 : p->p_nstyle == 65536) {
+        style_collect(p);
+        if (!p->p_wide && p->p_nstyle > 32768 && !style_widen(p)) return nil;
+    }
+    if (p->p_nstyle == p->p_stylecap && !style_grow(p, p->p_stylecap * 2)) return nil;
+    uint32_t k = p->p_nstyle++;
+    t_pick_style *s = &p->p_style[k];
+    s->s_size = size;
+    s->s_keys = keys;
+    s->s_class = cls;
+    style_link(p, k);
+    return k;
+}
+
+// Entry i with its size, its class or both replaced.
+static void restyle(t_pick *p, uint32_t i, uint8_t set, double size, int cls)
+{
+    double osize = 0;
+    uint8_t keys = 0, ocls = 0;
+    if (p->p_style) {
+        const t_pick_style *o = &p->p_style[pick_style_of(p, i)];
+        osize = o->s_size;
+        keys = o->s_keys;
+        ocls = o->s_class;
+    }
+    if (set & PICK_HAS_SIZE) osize = size;
+    if (set & PICK_HAS_CLASS) ocls = (uint8_t)cls;
+    uint32_t st = style_of_keys(p, osize, keys | set, ocls);
+    if (st == nil)
+        fail(p);
+    else
+        set_style(p, i, st);
 }
 
 static inline int in_tree(const t_pick_entry *e)
@@ -504,6 +659,86 @@ void pick_load_row(t_pick *p, t_symbol *s, int is_number, t_float num, t_float x
     if (i < 0) return;
     p->p_entry[i].e_x = stored(x);
     p->p_entry[i].e_y = stored(y);
+    set_style(p, (uint32_t)i, p->p_loadstyle);
+}
+
+void pick_load_style(t_pick *p, double size, int cls)
+{
+    if (p->p_failed) return;
+    uint32_t st = style_of_keys(p, size, PICK_HAS_SIZE | PICK_HAS_CLASS, (uint8_t)cls);
+    if (st == nil)
+        fail(p);
+    else
+        p->p_loadstyle = st;
+}
+
+static long find_or_add(t_pick *p, t_symbol *s)
+{
+    if (p->p_failed) return -1;
+    long i = pick_find(p, s);
+    return i < 0 ? append(p, s, 0, 0) : i;
+}
+
+void pick_set_size(t_pick *p, t_symbol *s, double size)
+{
+    long i = find_or_add(p, s);
+    if (i >= 0) restyle(p, (uint32_t)i, PICK_HAS_SIZE, size, 0);
+}
+
+void pick_set_class(t_pick *p, t_symbol *s, int cls)
+{
+    long i = find_or_add(p, s);
+    if (i >= 0) restyle(p, (uint32_t)i, PICK_HAS_CLASS, 0, cls);
+}
+
+// Tcl's "* 3" and "/ 3" on a double: the integer 3 as a double, one
+// rounding.
+void pick_scale_size(t_pick *p, uint32_t i, int by)
+{
+    if (p->p_failed || !p->p_style) return;
+    const t_pick_style *o = &p->p_style[pick_style_of(p, i)];
+    if (!(o->s_keys & PICK_HAS_SIZE)) return;
+    double size = by < 0 ? o->s_size / 3.0 : o->s_size * 3.0;
+    restyle(p, i, PICK_HAS_SIZE, size, 0);
+}
+
+void pick_unhighlight(t_pick *p)
+{
+    for (uint32_t k = 0; k < p->p_nlit; k++) {
+        long i = pick_find(p, p->p_lit[k]);
+        if (i >= 0) pick_scale_size(p, (uint32_t)i, -1);
+    }
+    int lost = p->p_litlost;
+    pick_forget_highlight(p);
+    p->p_litlost = lost;
+}
+
+// A list that could not be kept, or a highlight the emptied copy of a failure
+// cannot follow, leaves the copy failed until clear forgets the list.
+void pick_highlight(t_pick *p, int n, t_symbol *const *s)
+{
+    for (int k = 0; k < n; k++) {
+        if (p->p_failed) {
+            p->p_litlost = 1;
+            return;
+        }
+        long i = pick_find(p, s[k]);
+        if (i < 0 || !p->p_style ||
+            !(p->p_style[pick_style_of(p, (uint32_t)i)].s_keys & PICK_HAS_SIZE))
+            continue;
+        if (p->p_nlit == p->p_litcap) {
+            uint32_t cap = p->p_litcap * 2 + 16;
+            if (!resize(p, (void **)&p->p_lit, p->p_litcap * sizeof(t_symbol *),
+                        cap * sizeof(t_symbol *))) {
+                p->p_litlost = 1;
+                fail(p);
+                return;
+            }
+            p->p_litcap = cap;
+        }
+        p->p_lit[p->p_nlit++] = s[k];
+        pick_scale_size(p, (uint32_t)i, 1);
+    }
 }
 
 void pick_load_end(t_pick *p)

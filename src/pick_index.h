@@ -16,6 +16,15 @@
 // a NaN fails the same test here, so the two agree on every value; a
 // division by a span of 0 gives an infinity or NaN in both, and draws
 // nothing.
+//
+// Besides positions the copy holds each entry's size and class, as the
+// drawing needs them (pick_walk.h): whether the entry has the key and its
+// value, the size as the double the GUI holds (read back from "%f" text, or
+// the result of a highlight's "* 3" and "/ 3" in Tcl), the class as an
+// index into the colour table. Entries share one table of the distinct
+// (size, class) pairs, styles, and each holds a 16-bit index into it (2
+// bytes a point); a table that fills drops the styles no entry holds, and
+// once more than half of its 65536 are still held the indices become 32-bit.
 #pragma once
 
 #include <stddef.h>
@@ -50,6 +59,16 @@ struct t_pick_ghost {
     uint32_t g_kid[2];
 };
 
+// A size and class as an entry holds them; style 0 is neither key.
+struct t_pick_style {
+    double s_size;      // with PICK_HAS_SIZE
+    uint32_t s_next;    // the next style in its hash chain
+    uint8_t s_keys;     // PICK_HAS_SIZE, PICK_HAS_CLASS
+    uint8_t s_class;    // with PICK_HAS_CLASS: index into the colour table
+};
+
+enum { PICK_HAS_SIZE = 1, PICK_HAS_CLASS = 2 };
+
 struct t_pick {
     t_pick_alloc p_alloc;
     t_pick_entry *p_entry;
@@ -62,6 +81,19 @@ struct t_pick {
     uint32_t p_intree;   // entries in the tree
     int p_stale;         // a load happened: the next query builds the tree
     int p_failed;        // an allocation failed: the copy is no longer whole
+    void *p_estyle;      // each entry's style: uint16_t, or uint32_t with p_wide
+    uint32_t p_estylecap;
+    int p_wide;
+    t_pick_style *p_style;
+    uint32_t p_nstyle, p_stylecap;
+    uint32_t *p_stylebucket;  // p_stylecap heads of hash chains
+    uint32_t p_loadstyle;     // the style of the rows of a load
+    // The identifiers of the last highlight whose entries had a size, once
+    // for each time they were named: the GUI's list, which outlives loads
+    // and is forgotten by clear.
+    t_symbol **p_lit;
+    uint32_t p_nlit, p_litcap;
+    int p_litlost;       // the list could not be kept: the copy stays failed
 };
 
 // The query: the place (X, Y) in the plot's units and the view it is
@@ -83,6 +115,29 @@ inline int pick_entry_is_number(const t_pick_entry *e) { return (e->e_next & 0x4
 // The double the GUI reads from the "%f" text of f.
 double pick_gui_number(t_float f);
 
+#if PD_FLOATSIZE == 64
+// A stored position is the GUI's double already.
+inline double pick_value(t_float c) { return c; }
+#else
+// The GUI's double of a stored position, the float the message gave:
+// f times 10^6 is exact in a double (24 + 14 significant bits), rounding it
+// to a whole number by adding and taking away 2^52 is the "%f" rounding to
+// six decimals (to nearest, ties to even, on the exact value), and dividing
+// two exact doubles gives the double nearest to their quotient, which is
+// what reading the decimal text back gives. Whole numbers above 2^52,
+// infinities and NaN pass unchanged.
+inline double pick_value(t_float c)
+{
+    const double big = 4503599627370496.0;  // 2^52
+    double v = (double)c * 1e6;
+    int neg = v < 0 || (v == 0 && 1 / v < 0);
+    double a = neg ? -v : v;
+    if (!(a < big)) return v / 1e6;
+    double r = (a + big) - big;
+    return (neg ? -r : r) / 1e6;
+}
+#endif
+
 void pick_init(t_pick *p, const t_pick_alloc *alloc);
 void pick_free(t_pick *p);
 // Empties the copy (clear, and setpoints before its rows).
@@ -98,6 +153,11 @@ int pick_load_begin(t_pick *p, uint32_t rows);
 void pick_load_row(t_pick *p, t_symbol *s, int is_number, t_float number, t_float x, t_float y);
 void pick_load_end(t_pick *p);
 
+// The size and class every row of the load gets (setpoints: the point scale
+// as the GUI reads it, and black); called after pick_load_begin. Without it
+// rows have neither key.
+void pick_load_style(t_pick *p, double size, int cls);
+
 // The entry of s, or -1.
 long pick_find(const t_pick *p, t_symbol *s);
 // Gives s a position, adding an entry for it (named by the symbol) at the
@@ -106,6 +166,33 @@ void pick_set_position(t_pick *p, t_symbol *s, t_float x, t_float y);
 // Adds an entry without position for s unless it has one; it is never a
 // candidate until pick_set_position gives it a position.
 void pick_touch(t_pick *p, t_symbol *s);
+
+// The size and class keys of an entry, as "dict set" writes them: adding an
+// entry without position for s at the end if it has none. size is the
+// double the GUI reads (pick_gui_number of the value written with "%f"),
+// cls an index into the colour table. setpoint is pick_set_position,
+// pick_set_size and pick_set_class in turn, pointsize and pointcolor one of
+// them, setlabels pick_set_class for each row.
+void pick_set_size(t_pick *p, t_symbol *s, double size);
+void pick_set_class(t_pick *p, t_symbol *s, int cls);
+// Entry i's size times 3, or divided by 3 (by < 0), in doubles as Tcl's
+// "* 3" and "/ 3" give it; nothing if the entry has no size.
+void pick_scale_size(t_pick *p, uint32_t i, int by);
+// A highlight as the GUI does it: the sizes of the last highlight's list
+// divided back (pick_unhighlight, also for a refused one), then each named
+// identifier whose entry has a size tripled, as often as it is named, and
+// kept on the list. pick_forget_highlight drops the list: clear calls it
+// before pick_reset (the list outlives a reset, as the GUI's outlives a
+// load). Calls follow the lines the GUI gets: none where none are sent.
+void pick_unhighlight(t_pick *p);
+void pick_highlight(t_pick *p, int n, t_symbol *const *s);
+void pick_forget_highlight(t_pick *p);
+
+inline uint32_t pick_style_of(const t_pick *p, uint32_t i)
+{
+    return p->p_wide ? ((const uint32_t *)p->p_estyle)[i] : ((const uint16_t *)p->p_estyle)[i];
+}
+inline int pick_entry_is_positioned(const t_pick_entry *e) { return (e->e_next & 0x80000000u) != 0; }
 
 // Whether entry i is drawn under q's ranges, by the walk's own test.
 int pick_is_candidate(const t_pick *p, uint32_t i, const t_pick_query *q);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pick_index.h"
+#include "pick_walk.h"
 
 namespace pickmodel {
 
@@ -31,10 +32,17 @@ struct Entry {
     t_float num = 0;
     bool positioned = false;
     t_float x = 0, y = 0;
+    bool has_size = false, has_class = false;
+    double size = 0;
+    int cls = 0;
 };
 
 struct Model {
     std::vector<Entry> entries;
+    std::vector<t_symbol *> lit;  // the highlight list
+    bool load_styled = false;
+    double load_size = 0;
+    int load_class = 0;
 
     long find(t_symbol *s) const
     {
@@ -42,7 +50,17 @@ struct Model {
             if (entries[i].sym == s) return (long)i;
         return -1;
     }
-    void reset() { entries.clear(); }
+    void reset()
+    {
+        entries.clear();
+        load_styled = false;
+    }
+    void load_style(double size, int cls)
+    {
+        load_styled = true;
+        load_size = size;
+        load_class = cls;
+    }
     void load_row(t_symbol *s, bool number, t_float num, t_float x, t_float y)
     {
         long i = find(s);
@@ -53,6 +71,77 @@ struct Model {
         entries[i].positioned = true;
         entries[i].x = x;
         entries[i].y = y;
+        entries[i].has_size = entries[i].has_class = load_styled;
+        entries[i].size = load_styled ? load_size : 0;
+        entries[i].cls = load_styled ? load_class : 0;
+    }
+    Entry &find_or_add(t_symbol *s)
+    {
+        long i = find(s);
+        if (i >= 0) return entries[i];
+        entries.push_back({s});
+        return entries.back();
+    }
+    void set_size(t_symbol *s, double size)
+    {
+        Entry &e = find_or_add(s);
+        e.has_size = true;
+        e.size = size;
+    }
+    void set_class(t_symbol *s, int cls)
+    {
+        Entry &e = find_or_add(s);
+        e.has_class = true;
+        e.cls = cls;
+    }
+    // highlight's Tcl: "/ 3" for each of the last list, "* 3" for each named
+    void unhighlight()
+    {
+        for (t_symbol *s : lit) {
+            long i = find(s);
+            if (i >= 0 && entries[i].has_size) entries[i].size = entries[i].size / 3;
+        }
+        lit.clear();
+    }
+    void highlight(const std::vector<t_symbol *> &names)
+    {
+        for (t_symbol *s : names) {
+            long i = find(s);
+            if (i < 0 || !entries[i].has_size) continue;
+            lit.push_back(s);
+            entries[i].size = entries[i].size * 3;
+        }
+    }
+
+    // The GUI's walk for entry i, each of Tcl's steps failing on a NaN
+    // result: the fill, with the corners, or -1.
+    int place(size_t i, const t_pick_view &v, double box[4]) const
+    {
+        const Entry &e = entries[i];
+        if (!e.positioned || !e.has_size || !e.has_class) return -1;
+        double d = gui_number(e.x) - v.v_xmin;
+        if (d != d) return -1;
+        double sx = d / v.v_xspan;
+        if (sx != sx) return -1;
+        d = gui_number(e.y) - v.v_ymin;
+        if (d != d) return -1;
+        double sy = d / v.v_yspan;
+        if (sy != sy) return -1;
+        double r = v.v_scale * e.size;
+        if (r != r) return -1;
+        r = r * 0.5;
+        if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) return -1;
+        double w = (double)v.v_width, h = (double)v.v_height;
+        double px = sx * w;
+        px = (double)v.v_left + px;
+        double oy = 1.0 - sy;
+        double py = oy * h;
+        py = (double)v.v_top + py;
+        box[0] = px - r;
+        box[1] = py - r;
+        box[2] = px + r;
+        box[3] = py + r;
+        return e.cls;
     }
     void set_position(t_symbol *s, t_float x, t_float y)
     {
