@@ -146,9 +146,11 @@ protected:
     void setpoints(t_float scale, const std::vector<std::pair<int, std::pair<t_float, t_float>>> &rows)
     {
         pick_reset(&p);
-        gui.eval("if {[info exists o_pointdict]} {unset o_pointdict}");
-        if (rows.empty()) return;
-        std::string line = "::qplot::load o_pointdict " + fixed(scale) + " {";
+        std::string line = "::qplot::load o " + fixed(scale) + " {";
+        if (rows.empty()) {
+            gui.eval(line + "}");
+            return;
+        }
         pick_load_begin(&p, (uint32_t)rows.size());
         pick_load_style(&p, pick_gui_number(scale), 0);
         for (const auto &r : rows) {
@@ -161,7 +163,7 @@ protected:
     void setlabels(const std::vector<std::pair<int, t_float>> &rows)
     {
         if (rows.empty()) return;
-        std::string line = "::qplot::labels o_pointdict {";
+        std::string line = "::qplot::labels o {";
         for (const auto &r : rows) {
             t_atom a;
             SETFLOAT(&a, r.second);
@@ -171,57 +173,44 @@ protected:
         }
         gui.eval(line + "}");
     }
-    void dict_set(int k, const char *field, const std::string &value)
-    {
-        gui.eval("dict set o_pointdict " + key(k) + " " + field + " " + value);
-    }
     void setpoint(int k, t_float x, t_float y, t_float size, t_float colour, t_float scale)
     {
         t_symbol *s = syms.get(key(k));
         pick_set_position(&p, s, x, y);
-        dict_set(k, "x", fixed(x));
-        dict_set(k, "y", fixed(y));
+        const std::string call = "::qplot::setpoint o {} " + key(k) + " " + fixed(x) + " " + fixed(y);
         if (size == 0) {
             pick_set_size(&p, s, pick_gui_number(scale));
             pick_set_class(&p, s, 0);
-            dict_set(k, "size", fixed(scale));
-            dict_set(k, "class", colours[0]);
+            gui.eval(call + " " + fixed(scale) + " " + colours[0]);
         } else {
             int whole = qplot_trunc(size);
             if (whole < 1) whole = 1;
             pick_set_size(&p, s, (double)whole);
             pick_set_class(&p, s, qplot_colour_index(colour));
-            dict_set(k, "size", fixed(whole));
-            dict_set(k, "class", colours[qplot_colour_index(colour)]);
+            gui.eval(call + " " + fixed(whole) + " " + colours[qplot_colour_index(colour)]);
         }
     }
     void pointsize(int k, t_float size)
     {
         t_float v = size > 1 ? size : 1;
         pick_set_size(&p, syms.get(key(k)), pick_gui_number(v));
-        dict_set(k, "size", fixed(v));
+        gui.eval("::qplot::pointsize o {} " + key(k) + " " + fixed(v));
     }
     void pointcolor(int k, t_float colour)
     {
         int c = qplot_colour_index(colour);
         pick_set_class(&p, syms.get(key(k)), c);
-        dict_set(k, "class", colours[c]);
+        gui.eval("::qplot::pointcolor o {} " + key(k) + " " + colours[c]);
     }
     void highlight(const std::vector<int> &keys)
     {
-        gui.eval("if { [info exists o_highlighted] } { \n"
-                 "  foreach item $o_highlighted { \n"
-                 "    if {[info exists o_pointdict] && [dict exists $o_pointdict $item size]} "
-                 "{dict set o_pointdict $item size [expr {[dict get $o_pointdict $item size] / 3}]}\n"
-                 "}\n unset o_highlighted\n }\n");
         std::vector<t_symbol *> s;
+        std::string call = "::qplot::highlight o {}";
         for (int k : keys) {
             s.push_back(syms.get(key(k)));
-            std::string id = key(k);
-            gui.eval("if {[info exists o_pointdict] && [dict exists $o_pointdict " + id +
-                     " size]} {lappend o_highlighted " + id + "; dict set o_pointdict " + id +
-                     " size [expr {[dict get $o_pointdict " + id + " size] * 3}]}");
+            call += " " + key(k);
         }
+        gui.eval(call);
         pick_unhighlight(&p);
         pick_highlight(&p, (int)s.size(), s.data());
     }
@@ -229,8 +218,7 @@ protected:
     {
         pick_forget_highlight(&p);
         pick_reset(&p);
-        gui.eval("if {[info exists o_pointdict]} {unset o_pointdict}");
-        gui.eval("if {[info exists o_highlighted]} {unset o_highlighted}");
+        gui.eval("::qplot::clear o");
     }
 
     // Both walks under one view, the plug-in's fields as it prints them;
@@ -674,7 +662,7 @@ TEST(WalkMeasure, PrintsTheCopysWalkAgainstTheGuis)
         rows += k + " " + fixed(x) + " " + fixed(y) + " ";
     }
     pick_load_end(&p);
-    gui.eval("::qplot::load o_pointdict 3.000000 {" + rows + "}");
+    gui.eval("::qplot::load o 3.000000 {" + rows + "}");
     const char *walk = "::qplot::walk o canvas 10 20 600 400 0.000000 1.000000 0.000000 1.000000 3.000000";
     gui.eval(walk);  // the dictionary's values read as numbers once, as after a first walk
 
