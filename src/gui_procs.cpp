@@ -6,6 +6,7 @@
 #include "plotter.h"
 
 #include "pointset_lines.h"
+#include "pointset_rules.h"
 #include "settings_dialog_lines.h"
 #include "view_lines.h"
 
@@ -57,4 +58,7 @@ void qplot_send_gui_procs(void)
     for (const char *line : settings_dialog_lines) sys_vgui("%s", line);
     for (const char *line : pointset_lines) sys_vgui("%s", line);
     for (const char *line : view_lines) sys_vgui("%s", line);
+    // the fills the plug-in's walk names by their index in the colour table
+    sys_vgui("set ::qplot::colours {%s %s %s %s %s %s %s %s}\n", colours[0], colours[1],
+             colours[2], colours[3], colours[4], colours[5], colours[6], colours[7]);
 }

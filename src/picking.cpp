@@ -6,6 +6,7 @@
 #include "pointset.h"
 
 #include "numbers.h"
+#include "pointset_rules.h"
 
 static t_symbol *s_picked;
 
@@ -53,6 +54,7 @@ int qplot_pick_points(t_qplot *x, int n, const t_atom *v)
     pick_reset(p);
     if (!n) return 1;
     if (!pick_load_begin(p, (uint32_t)(n / 4))) return 0;
+    pick_load_style(p, pick_gui_number(x->x_pointscale), 0);
     for (int i = 0; i < n; i += 4) {
         int is_number = v[i].a_type == A_FLOAT;
         t_symbol *s = is_number ? atom_gensym((t_atom *)&v[i]) : v[i].a_w.w_symbol;
@@ -68,20 +70,54 @@ int qplot_pick_points(t_qplot *x, int n, const t_atom *v)
 void qplot_pick_labels(t_qplot *x, int n, const t_atom *v)
 {
     if (!keep_copy) return;
-    for (int i = 0; i < n; i += 3) pick_touch(&x->x_pick, atom_gensym((t_atom *)&v[i]));
+    for (int i = 0; i < n; i += 3)
+        pick_set_class(&x->x_pick, atom_gensym((t_atom *)&v[i]), qplot_label_index(&v[i + 1]));
 }
 
-void qplot_pick_touch(t_qplot *x, t_symbol *s)
+// Sizes are the numbers the GUI holds (pick_gui_number of what "%f"
+// writes), classes indices into the colour table.
+void qplot_pick_size(t_qplot *x, t_symbol *s, double size)
 {
-    if (keep_copy) pick_touch(&x->x_pick, s);
+    if (keep_copy) pick_set_size(&x->x_pick, s, size);
 }
 
-void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy)
+void qplot_pick_class(t_qplot *x, t_symbol *s, int cls)
 {
-    if (keep_copy) pick_set_position(&x->x_pick, s, fx, fy);
+    if (keep_copy) pick_set_class(&x->x_pick, s, cls);
 }
 
-void qplot_pick_clear(t_qplot *x) { pick_reset(&x->x_pick); }
+void qplot_pick_setpoint(t_qplot *x, t_symbol *s, t_float fx, t_float fy, double size, int cls)
+{
+    if (!keep_copy) return;
+    pick_set_position(&x->x_pick, s, fx, fy);
+    pick_set_size(&x->x_pick, s, size);
+    pick_set_class(&x->x_pick, s, cls);
+}
+
+// A refused highlight only divides back the last one, as the GUI does.
+void qplot_pick_highlight(t_qplot *x, int argc, const t_atom *argv, int refused)
+{
+    if (!keep_copy) return;
+    pick_unhighlight(&x->x_pick);
+    if (refused) return;
+    enum { few = 64 };
+    t_symbol *room[few];
+    for (int i = 0; i < argc; i += few) {
+        int n = argc - i < few ? argc - i : few;
+        for (int j = 0; j < n; j++) room[j] = argv[i + j].a_w.w_symbol;
+        pick_highlight(&x->x_pick, n, room);
+    }
+}
+
+void qplot_pick_clear(t_qplot *x)
+{
+    pick_forget_highlight(&x->x_pick);
+    pick_reset(&x->x_pick);
+}
+
+// Whether the copy holds the whole dictionary, so that the plug-in can walk
+// it for the GUI.
+int qplot_pick_whole(t_qplot *x) { return keep_copy && !x->x_pick.p_failed; }
 
 // K is truncated toward zero and counts as 1 below 1 (also when absent or
 // NaN). The answer's selector is not "nearest", so that a plotter whose

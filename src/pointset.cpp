@@ -104,7 +104,20 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
 static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
                                  t_floatarg size, t_floatarg colour)
 {
-    qplot_pick_setpoint(x, s, fx, fy);
+    // the size as written and as the GUI reads it back
+    double written, read;
+    int cls;
+    if (size == 0) {
+        written = x->x_pointscale;
+        read = pick_gui_number(x->x_pointscale);
+        cls = 0;
+    } else {
+        // NaN truncates to 0 and so is raised to 1 like every size below 1.
+        int whole = qplot_trunc(size);
+        written = read = whole < 1 ? 1 : whole;
+        cls = qplot_colour_index(colour);
+    }
+    qplot_pick_setpoint(x, s, fx, fy, read, cls);
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "setpoint", x, s->s_name);
@@ -113,36 +126,31 @@ static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy
     tclline_text(&l, " ");
     tclline_number(&l, fy);
     tclline_text(&l, " ");
-    if (size == 0) {
-        tclline_number(&l, x->x_pointscale);
-        tclline_printf(&l, " %s", colours[0]);
-    } else {
-        // NaN truncates to 0 and so is raised to 1 like every size below 1.
-        int whole = qplot_trunc(size);
-        tclline_number(&l, whole < 1 ? 1 : whole);
-        tclline_printf(&l, " %s", colours[qplot_colour_index(colour)]);
-    }
+    tclline_number(&l, written);
+    tclline_printf(&l, " %s", colours[cls]);
     tclline_end(&l);
 }
 
 static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
-    qplot_pick_touch(x, s);
+    t_float v = size > 1 ? size : 1;
+    qplot_pick_size(x, s, pick_gui_number(v));
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "pointsize", x, s->s_name);
     tclline_text(&l, " ");
-    tclline_number(&l, size > 1 ? size : 1);
+    tclline_number(&l, v);
     tclline_end(&l);
 }
 
 static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
-    qplot_pick_touch(x, s);
+    int cls = qplot_colour_index(colour);
+    qplot_pick_class(x, s, cls);
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "pointcolor", x, s->s_name);
-    tclline_printf(&l, " %s", colours[qplot_colour_index(colour)]);
+    tclline_printf(&l, " %s", colours[cls]);
     tclline_end(&l);
 }
 
@@ -160,8 +168,10 @@ static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     int refused = 0;
     for (int i = 0; i < argc; i++)
         if (argv[i].a_type != A_SYMBOL) refused = 1;
-    if (qplot_have_gui()) {
-        if (refused && x->x_redraw_queued) qplot_redraw_now(x);
+    int gui = qplot_have_gui();
+    if (gui && refused && x->x_redraw_queued) qplot_redraw_now(x);
+    qplot_pick_highlight(x, argc, argv, refused);
+    if (gui) {
         t_tclline l;
         start_call(&l, refused ? "unhighlight" : "highlight", x);
         qplot_view_word(x, &l);

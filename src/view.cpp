@@ -28,10 +28,12 @@ static const char *qplot_border_colour(t_qplot *x)
     return x->x_outline ? "black" : "white";
 }
 
-// The frame, then the walk over the point dictionary inside the GUI
-// (::qplot::walk in view.tcl), which creates one oval per point within the
-// ranges and skips entries that lack a key or hold no numbers. The earlier
-// frame and ovals are deleted first, so that redraws never pile up items.
+// The frame, then one oval per point within the ranges, in the dictionary's
+// order, passing over entries that lack a key or hold no numbers: worked
+// out by the plug-in from its copy of the points (view_walk.cpp), or, while
+// the copy is not whole, by the walk over the dictionary inside the GUI
+// (::qplot::walk in view.tcl). The earlier frame and ovals are deleted
+// first, so that redraws never pile up items.
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
@@ -42,9 +44,10 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
     sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -width %d -outline %s -fill white -tags %lx_frame\n",
              c, b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
              qplot_border_colour(x), o);
-    sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
-             b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
-             x->x_pointscale);
+    if (!qplot_walk_copy(x, canvas, &b))
+        sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
+                 b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
+                 x->x_pointscale);
     // the new frame and ovals went on top of everything: the outline of a
     // selected or edited box and the nubs go back over them
     sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);

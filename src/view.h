@@ -26,6 +26,9 @@ void qplot_erase(t_qplot *x, t_glist *glist);
 void qplot_vis(t_gobj *z, t_glist *glist, int vis);
 void qplot_ranges_setup(t_class *c);
 
+// view_walk.cpp: the walk over the plug-in's copy of the points, if whole
+int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b);
+
 // view_widget.cpp: the host's widget operations, zoom and the size callback
 void qplot_view_setup(t_class *c);
 

@@ -93,6 +93,37 @@ proc ::qplot::forget_drawn {o} {
     unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted
 }
 
+# Draws the ovals the plug-in worked out from its copy of the dictionary for
+# plotter o on canvas c, over the frame just drawn, and keeps what the walk
+# keeps. The three lists are base64 text of little-endian binary, in the
+# order drawn: each oval's entry index in the dictionary (32-bit), its
+# corners (four doubles) and its fill (an 8-bit index into
+# ::qplot::colours). The corners are the very doubles the walk's expr would
+# give, so both ways of drawing leave the same canvas.
+proc ::qplot::draw {o c entries corners fills} {
+    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
+    variable colours
+    unset -nocomplain items ::${o}_unhighlighted
+    set items {}
+    set above [lindex [$c find withtag ${o}_frame] end]
+    set known 0
+    if {![info exists d]} return
+    set known [dict size $d]
+    binary scan [binary decode base64 $entries] iu* entries
+    binary scan [binary decode base64 $corners] q* corners
+    binary scan [binary decode base64 $fills] cu* fills
+    set keys [dict keys $d]
+    set tag ${o}_points
+    foreach i $entries {x1 y1 x2 y2} $corners f $fills {
+        lappend items [lindex $keys $i] \
+            [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
+    }
+    if {[llength $items]} {
+        set above [lindex $items end]
+        after idle [list ::qplot::index $o]
+    }
+}
+
 # Makes the walk's list of drawn points the dictionary that updates read,
 # if the object still has one.
 proc ::qplot::index {o} {

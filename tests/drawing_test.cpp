@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
     EXPECT_NE(sent.find(c + "210 20 196 26 -fill black -tags " + id + "_in"), std::string::npos);
     EXPECT_NE(sent.find(c + "10 120 24 114 -fill black -tags " + id + "_out"), std::string::npos);
 
-    gui.eval("set " + id + "_pointdict {p {x 0.5 y 0.5 size 2 class red}}");
+    gui.send("#" + id + " setpoint p 0.5 0.5 2 0;");
     remap(gui, w);
     std::vector<OvalItem> o = oval_items(gui, w, id);
     ASSERT_EQ(o.size(), 1u);
@@ -136,14 +137,16 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
     EXPECT_EQ(o[0].coords, (std::vector<double>{107, 67, 113, 73}));
 }
 
-// The walk draws every complete entry within the ranges, edges included, in
-// the dictionary's order, and skips the rest without a Tcl error and without
-// leaving variables behind.
+// The GUI's own walk, which draws while the plug-in's copy of the points is
+// not whole, draws every complete entry within the ranges, edges included,
+// in the dictionary's order, and skips the rest without a Tcl error and
+// without leaving variables behind.
 TEST(Drawing, OvalsComeFromTheDictionary)
 {
     PdGui gui;
     std::string w = gui.open_patch("ovals");
     std::string id = add_plotter(gui, "ovals", w, 10, 10, "100 100");
+    const std::string c = w + ".c";
     gui.eval("set " + id + "_pointdict [dict create"
              " corner0 {x 0 y 0 size 2 class red}"
              " corner1 {x 1 y 1 size 2 class blue}"
@@ -165,7 +168,8 @@ TEST(Drawing, OvalsComeFromTheDictionary)
              " twice {x 0.9 y 0.5 size 2 class red x 0.5}"
              " over {x 0.5 y 0.5 size 4 class orange}"
              " low {x 0.25 y 0.75 size 1 class purple}]");
-    remap(gui, w);
+    gui.eval("::qplot::walk " + id + " " + c +
+             " 10 10 100 100 0.000000 1.000000 0.000000 1.000000 3.000000");
     std::vector<OvalItem> o = oval_items(gui, w, id);
     ASSERT_EQ(o.size(), 7u);
     EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
@@ -197,8 +201,7 @@ TEST(Drawing, RedrawsKeepOneFrameAndTheDrawnPoints)
     PdGui gui;
     std::string w = gui.open_patch("many");
     std::string id = add_plotter(gui, "many", w, 10, 10, "100 100 -receive p");
-    gui.eval("set " + id + "_pointdict {a {x 0.1 y 0.1 size 3 class red} "
-             "b {x 0.9 y 0.9 size 3 class red} c {x 2 y 2 size 3 class red}}");
+    gui.send("p setpoint a 0.1 0.1 3 0;p setpoint b 0.9 0.9 3 0;p setpoint c 2 2 3 0;");
     std::string batch;
     for (int i = 0; i < 50; i++) batch += "p range 0 1;";
     gui.send(batch);
@@ -221,8 +224,7 @@ TEST(Drawing, HideAndShow)
     gui.sync();
     std::vector<std::string> ids = gui.object_ids(w);
     ASSERT_EQ(ids.size(), 2u);
-    for (const std::string& id : ids)
-        gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
+    for (const std::string& id : ids) gui.send("#" + id + " setpoint a 0.5 0.5 3 0;");
     gui.send(w + " editmode 1;");
     remap(gui, w);
     for (const std::string& id : ids) {
@@ -247,9 +249,10 @@ TEST(Drawing, HideAndShow)
     EXPECT_EQ(gui.object_ids(w), std::vector<std::string>{ids[1]});
 }
 
-// On complete, numeric entries the walk draws exactly what the plain
-// stacking script of one Tcl command per line would: the same ovals, in the
-// same order, with the same coordinates and colours.
+// On the points messages make, the plug-in draws exactly what the plain
+// stacking script of one Tcl command per line would from the GUI's
+// dictionary: the same ovals, in the same order, with the same coordinates
+// and colours.
 TEST(Drawing, WalkMatchesThePlainScriptOnManyPoints)
 {
     PdGui gui;
@@ -258,12 +261,22 @@ TEST(Drawing, WalkMatchesThePlainScriptOnManyPoints)
     gui.send("c pointsizescale 2.5;c xrange -2 3;c yrange 10 -4;");
     gui.sync();
     std::string id = newest_plotter(gui, w);
-    gui.eval("expr {srand(7)}; set d {}; set colours {black red green blue yellow magenta cyan orange}\n"
-             "for {set i 0} {$i < 20000} {incr i} {\n"
-             "  dict set d p$i [dict create x [expr {rand() * 6 - 2.5}] y [expr {rand() * 16 - 5}]"
-             " size [expr {int(rand() * 9)}] class [lindex $colours [expr {$i % 8}]]]\n"
-             "}\n"
-             "set " + id + "_pointdict $d; unset d i colours");
+    // 20000 points made by messages: places in and around the ranges,
+    // sizes 0 to 8 (0 takes the scale), every colour
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ux(-2.5, 3.5), uy(-5, 11);
+    std::string batch;
+    for (int i = 0; i < 20000; i++) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg, "c setpoint p%d %.6f %.6f %d %d;", i, ux(rng), uy(rng),
+                      (int)(rng() % 9), i % 8 - 1);
+        batch += msg;
+        if (i % 2000 == 1999) {
+            gui.send(batch);
+            batch.clear();
+        }
+    }
+    gui.send("c highlight p1 p2 p3 p4 p5 p6 p7 p8 p9 p10;");
     remap(gui, w);
     std::string c = w + ".c";
     // the same plot drawn by the line-per-command script, tagged ref

@@ -178,7 +178,7 @@ TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
         return out;
     };
     const std::string redraw = mine(run_fudi("plot range 0 1;").first);
-    ASSERT_NE(redraw.find("::qplot::walk "), std::string::npos) << redraw;
+    ASSERT_NE(redraw.find("::qplot::draw "), std::string::npos) << redraw;
     const std::string moves = mine(run_fudi("plot setpoint b 0.6 0.7; plot pointcolor c 4;").first);
     ASSERT_NE(moves.find("::qplot::setpoint " + id + " {"), std::string::npos) << moves;
     gui.inject(redraw + moves);

@@ -1,5 +1,5 @@
 // "nearest X Y [K]" in the real pd: the answers against a brute force over
-// the GUI's own dictionary and the ranges of the plotter's last drawing,
+// the GUI's own dictionary and the ranges the test set,
 // after every message that changes the points; identifiers as numbers or
 // symbols, hostile ones verbatim; answers that reach plotters; bad input.
 #include "plotter_testing.h"
@@ -73,31 +73,15 @@ protected:
         gui.send(text + " read " + path + ";");
     }
 
-    // The ranges and size of the plotter's last full drawing, as the GUI
-    // was given them: "::qplot::walk ID CANVAS L T W H XMIN XSPAN YMIN YSPAN
-    // S" (only a full drawing follows a change of the ranges).
+    // The plot's size and ranges, as the test last set them.
     struct View {
         double w, h, xmin, xspan, ymin, yspan;
     };
-    View last_view()
+    View view{100, 100, 0, 1, 0, 1};
+    void set_ranges(const std::string& msgs, const View& v)
     {
-        const std::string& raw = gui.raw();
-        std::size_t at = raw.rfind("::qplot::walk " + id + " ");
-        View v{};
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "no drawing of " << id;
-            return v;
-        }
-        std::istringstream in(raw.substr(at, raw.find('\n', at) - at));
-        std::string cmd, who, canvas, left, top, w, h, xmin, xspan, ymin, yspan;
-        in >> cmd >> who >> canvas >> left >> top >> w >> h >> xmin >> xspan >> ymin >> yspan;
-        v.w = std::strtod(w.c_str(), nullptr);
-        v.h = std::strtod(h.c_str(), nullptr);
-        v.xmin = std::strtod(xmin.c_str(), nullptr);
-        v.xspan = std::strtod(xspan.c_str(), nullptr);
-        v.ymin = std::strtod(ymin.c_str(), nullptr);
-        v.yspan = std::strtod(yspan.c_str(), nullptr);
-        return v;
+        gui.send(msgs);
+        view = v;
     }
 
     // The identifiers a brute force over the GUI's dictionary answers:
@@ -152,7 +136,7 @@ protected:
     {
         SCOPED_TRACE(when);
         gui.sync();
-        View v = last_view();
+        const View& v = view;
         const double us[] = {-0.125, 0, 0.3125, 0.5, 0.765625, 1, 1.25};
         const std::size_t ks[] = {1, 3, 100000};
         std::string fudi;
@@ -198,11 +182,11 @@ TEST_F(Picking, AnswersAreTheNearestDrawnPointsAfterEveryChange)
     load_text(rows);
     gui.send("plot setpoints pts;");
     check_table("setpoints");
-    gui.send("plot range -0.25 1.25;");
+    set_ranges("plot range -0.25 1.25;", {100, 100, -0.25, 1.5, -0.25, 1.5});
     check_table("range");
-    gui.send("plot xrange 1 0;plot yrange 0 1000;");
+    set_ranges("plot xrange 1 0;plot yrange 0 1000;", {100, 100, 1, -1, 0, 1000});
     check_table("reversed x, y in other units");
-    gui.send("plot range 0 1;plot setpoint p4 0.25 0.75;");
+    set_ranges("plot range 0 1;plot setpoint p4 0.25 0.75;", {100, 100, 0, 1, 0, 1});
     check_table("setpoint moving a point");
     gui.send("plot setpoint newone 0.5 0.5;");
     check_table("setpoint adding a point");
@@ -212,7 +196,7 @@ TEST_F(Picking, AnswersAreTheNearestDrawnPointsAfterEveryChange)
     check_table("setpoints of a smaller text");
     gui.send("plot setpoints bad;");
     check_table("a refused text");
-    gui.send("plot yrange -0.5 0.5;");
+    set_ranges("plot yrange -0.5 0.5;", {100, 100, 0, 1, -0.5, 1});
     check_table("yrange");
     load_text({"ghost 2", "p1 3"}, "lab");
     gui.send("plot setlabels lab;plot pointsize ghost2 4;plot pointcolor ghost3 1;");

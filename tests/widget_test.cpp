@@ -177,7 +177,7 @@ TEST(Widget, SizeCallback)
     std::string id = add_plotter(gui, "size", w, 10, 10, "100 50 0 0 -receive sz");
     gui.obj("size", 10, 200, "print p");
     gui.connect("size", 0, 0, 1, 0);
-    gui.eval("set " + id + "_pointdict {a {x 0.5 y 0.5 size 3 class red}}");
+    gui.send("sz setpoint a 0.5 0.5 3 0;");
     gui.sync();
 
     const struct {

@@ -472,8 +472,12 @@ void PdGui::sync()
     // first: keep bouncing until round trips bring nothing else. pd sends
     // the answer to a round trip before it runs its queue at that poll, so a
     // quiet trip proves nothing was queued only once the next is quiet too.
+    // pd runs its queue only until it has sent about a kilobyte and then
+    // waits for a ping, so a queue of large updates takes a round trip each:
+    // the trips go on for as long as the time-out allows.
     int quiet_trips = 0;
-    for (int i = 0; i < 40 && quiet_trips < 2; i++) {
+    double end = now_s() + timeout_s;
+    while (quiet_trips < 2 && now_s() < end) {
         bool quiet = false;
         if (!round_trip(&quiet)) return;
         quiet_trips = quiet ? quiet_trips + 1 : 0;
