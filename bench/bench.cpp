@@ -108,6 +108,20 @@ double usec(PdGui& gui, const std::string& script, int times = 1)
 }
 
 // The last complete line in text that starts with prefix.
+// Every line of text that starts with prefix, in order.
+std::string lines_from(const std::string& text, const std::string& prefix)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, prefix.size(), prefix) == 0) out += text.substr(at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 std::string line_from(const std::string& text, const std::string& prefix)
 {
     std::size_t at = text.rfind("\n" + prefix);
@@ -274,7 +288,9 @@ void case_plot(int n)
 
     // its parts, replayed in the GUI: the load, the walk, the render
     const std::string load = line_from(sent, "::qplot::load");
-    const std::string walk = line_from(sent, "::qplot::walk ");
+    // the walk: the plug-in's runs of ovals, or the GUI's own walk
+    std::string walk = lines_from(sent, "::qplot::draw");
+    if (walk.empty()) walk = line_from(sent, "::qplot::walk ");
     if (!load.empty()) {
     Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);
     Tcl_SetVar(gui.interp(), "::bench_walk", walk.c_str(), TCL_GLOBAL_ONLY);
@@ -285,7 +301,7 @@ void case_plot(int n)
         eval_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_load 0 end]") / 1000);
         gui.eval(c + " delete " + id + "_points");
         render(gui);
-        walk_ms.push_back(usec(gui, "uplevel #0 $::bench_walk") / 1000);
+        walk_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_walk 0 end]") / 1000);
         double t0 = now_ms();
         render(gui);
         render_ms.push_back(now_ms() - t0);

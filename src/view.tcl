@@ -90,34 +90,49 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 
 # Forgets what the plotter drew, when its ovals are erased or it is freed.
 proc ::qplot::forget_drawn {o} {
-    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted
+    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted \
+        ::${o}_keys
 }
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
 # plotter o on canvas c, over the frame just drawn, and keeps what the walk
-# keeps. The three lists are base64 text of little-endian binary, in the
-# order drawn: each oval's entry index in the dictionary (32-bit), its
-# corners (four doubles) and its fill (an 8-bit index into
-# ::qplot::colours). The corners are the very doubles the walk's expr would
-# give, so both ways of drawing leave the same canvas.
-proc ::qplot::draw {o c entries corners fills} {
-    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    variable colours
+# keeps: ::qplot::draw_begin, one ::qplot::draw for each run of ovals, then
+# ::qplot::draw_end. The three lists of a run are base64 text of
+# little-endian binary, in the order drawn: each oval's entry index in the
+# dictionary (32-bit), its corners (four doubles) and its fill (an 8-bit
+# index into ::qplot::colours). The corners are the very doubles the walk's
+# expr would give, so both ways of drawing leave the same canvas. Between
+# begin and end ${o}_keys holds the dictionary's keys.
+proc ::qplot::draw_begin {o c} {
+    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
+        ${o}_keys keys
     unset -nocomplain items ::${o}_unhighlighted
     set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
-    if {![info exists d]} return
-    set known [dict size $d]
+    set keys {}
+    if {[info exists d]} {
+        set known [dict size $d]
+        set keys [dict keys $d]
+    }
+}
+
+proc ::qplot::draw {o c entries corners fills} {
+    upvar #0 ${o}_items items ${o}_keys keys
+    variable colours
     binary scan [binary decode base64 $entries] iu* entries
     binary scan [binary decode base64 $corners] q* corners
     binary scan [binary decode base64 $fills] cu* fills
-    set keys [dict keys $d]
     set tag ${o}_points
     foreach i $entries {x1 y1 x2 y2} $corners f $fills {
         lappend items [lindex $keys $i] \
             [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
     }
+}
+
+proc ::qplot::draw_end {o} {
+    upvar #0 ${o}_items items ${o}_topitem above
+    unset -nocomplain ::${o}_keys
     if {[llength $items]} {
         set above [lindex $items end]
         after idle [list ::qplot::index $o]

@@ -1,17 +1,19 @@
 // The walk over the points, done by the plug-in on its copy of the point
 // dictionary (pick_walk.h): the GUI gets the drawn ovals' entries, corners
-// and fills as binary, and only creates the ovals (::qplot::draw in
-// view.tcl). The GUI's own walk (::qplot::walk) draws instead while the copy
-// is not whole.
+// and fills as binary, in runs of a bounded number of ovals, and only
+// creates the ovals (::qplot::draw_begin, ::qplot::draw and
+// ::qplot::draw_end in view.tcl). The GUI's own walk (::qplot::walk) draws
+// instead while the copy is not whole.
 #include "view.h"
 
 #include "pick_walk.h"
 #include "pointset.h"
 
-// Ovals worked out at a time, and the size of the text pieces sent.
-enum { walk_chunk = 256, walk_piece = 8192 };
+// Ovals in a run (one ::qplot::draw line), and the size of the text pieces
+// a line is sent in. A run keeps what the GUI decodes at once small.
+enum { walk_run = 1024, walk_piece = 8192 };
 
-enum t_walk_part { walk_entries, walk_corners, walk_fills };
+enum t_walk_word { walk_entries, walk_corners, walk_fills };
 
 static void send_piece(t_b64 *b, char *out)
 {
@@ -21,45 +23,33 @@ static void send_piece(t_b64 *b, char *out)
     b64_piece(b, out, walk_piece);
 }
 
-// One of the three words of the line: the part asked for of every drawn
-// oval, as base64 text, or {} when nothing is drawn. The walk runs once for
-// each part; it costs far less than the text it gives.
-static void send_part(const t_pick *p, const t_pick_view *v, t_walk_part part)
+// One word of a run's line: a blank and the base64 text of n elements.
+static void send_word(t_walk_word word, const void *v, size_t n)
 {
     char out[walk_piece + 1];
-    double box[4 * walk_chunk];
-    uint32_t entry[walk_chunk];
-    uint8_t fill[walk_chunk];
     t_b64 b;
     b64_start(&b, out, walk_piece);
     sys_vgui(" ");
-    int any = 0;
-    for (uint32_t from = 0; from < p->p_n;) {
-        uint32_t n = pick_walk(p, v, &from, walk_chunk, box, entry, fill);
-        size_t total = part == walk_corners ? 4 * (size_t)n : n, done = 0;
-        while (done < total) {
-            if (part == walk_entries)
-                done += b64_u32(&b, entry + done, total - done);
-            else if (part == walk_corners)
-                done += b64_doubles(&b, box + done, total - done);
-            else
-                done += b64_u8(&b, fill + done, total - done);
-            if (done < total) send_piece(&b, out);
-        }
-        any |= n != 0;
+    for (size_t done = 0; done < n;) {
+        if (word == walk_entries)
+            done += b64_u32(&b, (const uint32_t *)v + done, n - done);
+        else if (word == walk_corners)
+            done += b64_doubles(&b, (const double *)v + done, n - done);
+        else
+            done += b64_u8(&b, (const uint8_t *)v + done, n - done);
+        if (done < n) send_piece(&b, out);
     }
     if (!b64_end(&b)) {
         send_piece(&b, out);
         b64_end(&b);
     }
-    if (!any) sys_vgui("{}");
     send_piece(&b, out);
 }
 
 int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
 {
-    const t_pick *p = &x->x_pick;
     if (!qplot_pick_whole(x)) return 0;
+    const t_pick *p = &x->x_pick;
     t_pick_view v = {b->left,
                      b->top,
                      b->width,
@@ -69,10 +59,20 @@ int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
                      pick_gui_number(x->x_ymin),
                      pick_gui_number(x->x_yspan),
                      pick_gui_number(x->x_pointscale)};
-    sys_vgui("::qplot::draw %lx .x%lx.c", qplot_id(x), qplot_id(canvas));
-    send_part(p, &v, walk_entries);
-    send_part(p, &v, walk_corners);
-    send_part(p, &v, walk_fills);
-    sys_vgui("\n");
+    unsigned long o = qplot_id(x), c = qplot_id(canvas);
+    double box[4 * walk_run];
+    uint32_t entry[walk_run];
+    uint8_t fill[walk_run];
+    sys_vgui("::qplot::draw_begin %lx .x%lx.c\n", o, c);
+    for (uint32_t from = 0; from < p->p_n;) {
+        uint32_t n = pick_walk(p, &v, &from, walk_run, box, entry, fill);
+        if (!n) continue;
+        sys_vgui("::qplot::draw %lx .x%lx.c", o, c);
+        send_word(walk_entries, entry, n);
+        send_word(walk_corners, box, 4 * (size_t)n);
+        send_word(walk_fills, fill, n);
+        sys_vgui("\n");
+    }
+    sys_vgui("::qplot::draw_end %lx\n", o);
     return 1;
 }
