@@ -866,7 +866,7 @@ int table(const std::string& self)
     earlier_row("redraw_ms", "  the earlier build: full redraw (ms) [3]");
     row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
     row("  setpoints / those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
-    row("  without the copy for picking (ms) [5]", ms(nocopy, "setpoints_ms"));
+    row("  without the copy of the points (ms) [5]", ms(nocopy, "setpoints_ms"));
     row("  with / without the copy", ratio("setpoints_ms", nocopy, "setpoints_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
     row("  host: handler without the copy (ms)", ms(nocopy, "host_format_ms"));
@@ -949,9 +949,11 @@ int table(const std::string& self)
     std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
                 "    the floors, measured inside the GUI, include none.\n"
                 "[5] the same plug-in built without the copy of the points that nearest\n"
-                "    answers from (QPLOT_BENCH_NO_COPY), measured the same way in this run;\n"
-                "    the share is the handler's difference over the whole time with the copy,\n"
-                "    steadier than the ratio of two end-to-end times on a busy machine.\n"
+                "    answers from and full redraws walk (QPLOT_BENCH_NO_COPY): the GUI then\n"
+                "    walks its dictionary itself and takes every text as rows; measured the\n"
+                "    same way in this run. The share is the handler's difference over the\n"
+                "    whole time with the copy, steadier than the ratio of two end-to-end\n"
+                "    times on a busy machine.\n"
                 "[6] 1000 queries at random places from an [until] loop, timed in pd with\n"
                 "    [realtime], the loop's own messages included; K is 1.\n"
                 "[7] the nearest of the first 10000 points by [until], [expr] on two [array]s\n"

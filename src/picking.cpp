@@ -11,7 +11,8 @@
 static t_symbol *s_picked;
 
 // The benchmark builds the plug-in once more without the copy, to measure
-// what keeping it costs (bench/CMakeLists.txt); nearest then finds nothing.
+// what keeping it costs and gives (bench/CMakeLists.txt); nearest then finds
+// nothing, and the GUI walks its dictionary itself.
 #ifdef QPLOT_BENCH_NO_COPY
 enum { keep_copy = 0 };
 #else
