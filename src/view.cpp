@@ -137,9 +137,15 @@ void qplot_view_word(t_qplot *x, t_tclline *l)
         return;
     }
     t_qplot_box b = qplot_box(x, x->x_glist);
-    tclline_printf(l, " {.x%lx.c %lld %lld %lld %lld %f %f %f %f %f}",
-                   qplot_id(glist_getcanvas(x->x_glist)), b.left, b.top, b.width, b.height,
-                   x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale);
+    tclline_printf(l, " {.x%lx.c %lld %lld %lld %lld", qplot_id(glist_getcanvas(x->x_glist)),
+                   b.left, b.top, b.width, b.height);
+    // one number at a time: with 64-bit floats each may take 300 digits
+    const t_float v[] = {x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale};
+    for (t_float f : v) {
+        tclline_text(l, " ");
+        tclline_number(l, f);
+    }
+    tclline_text(l, "}");
 }
 
 // Removes the GUI's record of the object's drawn points.

@@ -420,6 +420,26 @@ TEST_F(Messages, RangesPlaceThePoints)
     EXPECT_EQ(drawn().size(), 5u);
 }
 
+// Ranges and a scale as large as the host's floats allow (with 64-bit floats
+// each is written with some 300 digits) still reach the GUI whole with a
+// single-point message, which changes its point and draws what a full
+// redraw draws.
+TEST_F(Messages, HugeRangesReachTheGuiWhole)
+{
+    run({"setpoint a 0 0", "setpoint b 0.5 0.5"});
+    run("xrange -1e+300 1e+300");
+    run("yrange -1e+300 1e+300");
+    run("pointsizescale 1e+300");
+    auto [raw, out] = run("setpoint a 1 1 2 3");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(value("a", "class"), "yellow");
+    const std::vector<std::string> items = gui.items(w, id + "_points");
+    const std::vector<Oval> now = drawn();
+    run("pointsizescale 1e+300");
+    EXPECT_EQ(drawn(), now);
+    EXPECT_EQ(gui.items(w, id + "_points").size(), items.size());
+}
+
 // Every accepted message ends with its drawing brought up to date: a full
 // redraw (a new frame) for the messages that change every point, the named
 // points' ovals alone for the single-point ones, leaving what a full redraw
