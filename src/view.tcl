@@ -48,10 +48,11 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 }
 
 # Draws every point of plotter o on canvas c, in the dictionary's order, over
-# the frame just drawn. The steps of ::qplot::place are written out here:
-# this loop runs once per point of every full redraw, so it only appends
-# what it drew to a list and leaves making that list a dictionary, which
-# updates look points up in, until after the ovals are shown.
+# the frame just drawn: the walk the GUI does itself when the plug-in's copy
+# of the points is not whole, and when an update needs every point placed
+# anew. It only appends what it drew to a list and leaves making that list a
+# dictionary, which updates look points up in, until after the ovals are
+# shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
     unset -nocomplain items ::${o}_unhighlighted
@@ -62,24 +63,8 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     set known [dict size $d]
     set tag ${o}_points
     dict for {key v} $d {
-        if {([catch {lassign $v kx x ky y ks size kc fill}]
-             || !($kx eq "x" && $ky eq "y" && $ks eq "size" && $kc eq "class" && [llength $v] == 8))
-            && [catch {
-                set x [dict get $v x]
-                set y [dict get $v y]
-                set size [dict get $v size]
-                set fill [dict get $v class]
-            }]} continue
-        if {[catch {
-            set sx [expr {($x - $xmin) / $xspan}]
-            set sy [expr {($y - $ymin) / $yspan}]
-            set r [expr {$scale * $size * 0.5}]
-        }]} continue
-        if {$sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1} {
-            set px [expr {$left + $sx * $w}]
-            set py [expr {$top + (1 - $sy) * $h}]
-            lappend items $key [$c create oval [expr {$px - $r}] [expr {$py - $r}] \
-                                    [expr {$px + $r}] [expr {$py + $r}] -fill $fill -tags $tag]
+        if {[place $v $left $top $w $h $xmin $xspan $ymin $yspan $scale]} {
+            lappend items $key [$c create oval {*}$box -fill $fill -tags $tag]
         }
     }
     if {[llength $items]} {
