@@ -29,7 +29,7 @@ static void edit_proxy_tick(t_edit_proxy *p)
         int v = x->x_glist->gl_edit;
         if (v == x->x_edit) return;
         x->x_edit = v;
-        if (qplot_isvisible(x)) qplot_draw_look(x);
+        qplot_draw_look(x);
         return;
     }
     pd_unbind(&p->p_obj.ob_pd, p->p_sym);

@@ -1,8 +1,9 @@
 // Whether there is a GUI to take lines, and the Tcl that every plotter
 // shares, sent to it once when the plug-in is loaded, before any plotter can
 // use it: the properties dialog's procedures, then those that load and draw
-// points (in the GUI's ::qplot namespace; they hold no state of their own
-// and work only on the variables of the object id they are given).
+// points (in the GUI's ::qplot namespace; besides the colour table and the
+// dialog's list of fields they hold no state of their own, and work only on
+// the variables of the object id they are given).
 #include "plotter.h"
 
 #include "pointset_lines.h"

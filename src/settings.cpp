@@ -22,7 +22,7 @@ void qplot_send(t_qplot *x, t_symbol *s)
     x->x_snd = n;
     x->x_snd_raw = s;
     // a send name stands in for the outlet nub
-    if (qplot_isvisible(x)) qplot_draw_look(x);
+    qplot_draw_look(x);
 }
 
 // The receive name is bound to a small receiver that hands every message on
@@ -91,7 +91,7 @@ void qplot_receive(t_qplot *x, t_symbol *s)
     x->x_rcv_raw = s;
     qplot_receive_bind(x);
     // a receive name stands in for the inlet nubs
-    if (qplot_isvisible(x)) qplot_draw_look(x);
+    qplot_draw_look(x);
 }
 
 // Anything but 0 turns the outline on, NaN included. The frame's border and
@@ -102,7 +102,7 @@ void qplot_outline(t_qplot *x, t_floatarg f)
     int v = f != 0;
     if (v == x->x_outline) return;
     x->x_outline = v;
-    if (qplot_isvisible(x)) qplot_draw_look(x);
+    qplot_draw_look(x);
 }
 
 // Stored, saved and shown in the dialog; nothing else depends on it.

@@ -61,10 +61,11 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
 // outline and nubs are deleted and made anew, so there is never more than
 // one of each and they lie over the frame and the points. Every change to
 // the selection, the outline setting, the edit mode, the names or the zoom
-// ends here; callers make the visibility test. The edit mode drawn is kept,
-// so that the edit proxy draws again when the canvas has left it since,
-// also when that was between two of its ticks.
-void qplot_draw_look(t_qplot *x)
+// ends in qplot_draw_look, which draws only while the box is shown; a whole
+// draw, which the host's vis also makes, draws the look unasked. The edit
+// mode drawn is kept, so that the edit proxy draws again when the canvas
+// has left it since, also when that was between two of its ticks.
+static void draw_look(t_qplot *x)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
     long long z = x->x_zoom, left = b.left, top = b.top;
@@ -91,12 +92,17 @@ void qplot_draw_look(t_qplot *x)
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
 }
 
+void qplot_draw_look(t_qplot *x)
+{
+    if (qplot_isvisible(x)) draw_look(x);
+}
+
 static void qplot_draw(t_qplot *x, t_glist *canvas)
 {
     qplot_drawplot(x, canvas);
     sys_vgui(".x%lx.c bind %lx_frame <ButtonRelease> {pdsend [concat %s _mouserelease \\;]}\n",
              qplot_id(canvas), qplot_id(x), x->x_bindname->s_name);
-    qplot_draw_look(x);
+    draw_look(x);
 }
 
 static void qplot_redraw_queued(t_gobj *client, t_glist *)

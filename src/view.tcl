@@ -1,7 +1,10 @@
 # The GUI's side of drawing a plotter's points. The plug-in draws the frame
-# and then calls ::qplot::walk, which creates one oval per entry of the
-# point dictionary that lies within the ranges; single-point messages call
-# ::qplot::update, which changes only the ovals of the points they name.
+# and then sends the ovals it worked out from its copy of the points
+# (::qplot::draw_begin, ::qplot::draw, ::qplot::draw_end), or, while that
+# copy is not whole, calls ::qplot::walk, which creates one oval per entry
+# of the point dictionary that lies within the ranges; single-point
+# messages call ::qplot::update, which changes only the ovals of the points
+# they name.
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
@@ -15,6 +18,8 @@
 #               those added since
 #   O_unhighlighted  identifiers whose size a highlight has divided back
 #               since the ovals were last brought up to date
+#   O_keys      the dictionary's keys, between ::qplot::draw_begin and
+#               ::qplot::draw_end
 namespace eval ::qplot {}
 
 # Every drawing of a point, by the walk and by an update, goes through the

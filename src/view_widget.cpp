@@ -38,7 +38,7 @@ static void qplot_select(t_gobj *z, t_glist *, int state)
 {
     t_qplot *x = (t_qplot *)z;
     x->x_selected = state ? 1 : 0;
-    if (qplot_isvisible(x)) qplot_draw_look(x);
+    qplot_draw_look(x);
 }
 
 // The host removes the box's own items through vis; the cords are ours to
@@ -56,7 +56,7 @@ static void qplot_zoom(t_qplot *x, t_floatarg f)
 {
     int z = qplot_trunc(f);
     x->x_zoom = z < 1 || z == INT_MAX ? 1 : z;
-    if (qplot_isvisible(x)) qplot_draw_look(x);
+    qplot_draw_look(x);
 }
 
 // A confirmation that the box has the given size: if it does, the frame and
