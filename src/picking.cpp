@@ -7,6 +7,7 @@
 
 #include "numbers.h"
 #include "pointset_rules.h"
+#include "tclline.h"
 
 static t_symbol *s_picked;
 
@@ -119,6 +120,21 @@ void qplot_pick_clear(t_qplot *x)
 // Whether the copy holds the whole dictionary, so that the plug-in can walk
 // it for the GUI.
 int qplot_pick_whole(t_qplot *x) { return keep_copy && !x->x_pick.p_failed; }
+
+// The entry indices the GUI finds the ovals of the runs by (view.tcl): " I"
+// for s, its entry's index in the dictionary (-1 for none), and the same
+// for each identifier on the last highlight's list, in the list's order.
+// Nothing while the copy is not whole: the GUI then does without.
+void qplot_pick_entry_word(t_qplot *x, t_tclline *l, t_symbol *s)
+{
+    if (qplot_pick_whole(x)) tclline_printf(l, " %ld", pick_find(&x->x_pick, s));
+}
+
+void qplot_pick_lit_words(t_qplot *x, t_tclline *l)
+{
+    for (uint32_t i = 0; qplot_pick_whole(x) && i < x->x_pick.p_nlit; i++)
+        tclline_printf(l, " %ld", pick_find(&x->x_pick, x->x_pick.p_lit[i]));
+}
 
 // K is truncated toward zero and counts as 1 below 1 (also when absent or
 // NaN). The answer's selector is not "nearest", so that a plotter whose

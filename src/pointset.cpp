@@ -16,12 +16,15 @@ static void start_call(t_tclline *l, const char *proc, t_qplot *x)
 
 // The line of a single-point message: "::qplot::PROC ID VIEW IDENT", to be
 // ended by the caller after its values.
-static void start_point_call(t_tclline *l, const char *proc, t_qplot *x, const char *ident)
+static void start_point_call(t_tclline *l, const char *proc, t_qplot *x, t_symbol *s)
 {
     start_call(l, proc, x);
-    qplot_view_word(x, l);
+    if (qplot_view_begin(x, l)) {
+        qplot_pick_entry_word(x, l, s);
+        qplot_view_end(l);
+    }
     tclline_text(l, " ");
-    tclline_word(l, ident);
+    tclline_word(l, s->s_name);
 }
 
 // Reads the atoms of the text object named s once every row passes
@@ -120,7 +123,7 @@ static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy
     qplot_pick_setpoint(x, s, fx, fy, read, cls);
     if (!qplot_have_gui()) return;
     t_tclline l;
-    start_point_call(&l, "setpoint", x, s->s_name);
+    start_point_call(&l, "setpoint", x, s);
     tclline_text(&l, " ");
     tclline_number(&l, fx);
     tclline_text(&l, " ");
@@ -137,7 +140,7 @@ static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
     qplot_pick_size(x, s, pick_gui_number(v));
     if (!qplot_have_gui()) return;
     t_tclline l;
-    start_point_call(&l, "pointsize", x, s->s_name);
+    start_point_call(&l, "pointsize", x, s);
     tclline_text(&l, " ");
     tclline_number(&l, v);
     tclline_end(&l);
@@ -149,7 +152,7 @@ static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
     qplot_pick_class(x, s, cls);
     if (!qplot_have_gui()) return;
     t_tclline l;
-    start_point_call(&l, "pointcolor", x, s->s_name);
+    start_point_call(&l, "pointcolor", x, s);
     tclline_printf(&l, " %s", colours[cls]);
     tclline_end(&l);
 }
@@ -170,11 +173,20 @@ static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
         if (argv[i].a_type != A_SYMBOL) refused = 1;
     int gui = qplot_have_gui();
     if (gui && refused && x->x_redraw_queued) qplot_redraw_now(x);
+    // the view's entry indices name the last highlight's list, so they are
+    // written before the copy takes the new one
+    t_tclline l;
+    if (gui) {
+        start_call(&l, refused ? "unhighlight" : "highlight", x);
+        if (qplot_view_begin(x, &l)) {
+            qplot_pick_lit_words(x, &l);
+            for (int i = 0; i < argc && !refused; i++)
+                qplot_pick_entry_word(x, &l, argv[i].a_w.w_symbol);
+            qplot_view_end(&l);
+        }
+    }
     qplot_pick_highlight(x, argc, argv, refused);
     if (gui) {
-        t_tclline l;
-        start_call(&l, refused ? "unhighlight" : "highlight", x);
-        qplot_view_word(x, &l);
         for (int i = 0; i < argc && !refused; i++) {
             tclline_text(&l, " ");
             tclline_word(&l, argv[i].a_w.w_symbol->s_name);

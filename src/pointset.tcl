@@ -4,8 +4,11 @@
 #
 # The single-point procedures take the view as their second word: {} while
 # the plotter's ovals are not to be touched now (not shown, or a full redraw
-# on its way), otherwise the canvas and geometry ::qplot::update needs,
-# "CANVAS LEFT TOP W H XMIN XSPAN YMIN YSPAN SCALE".
+# on its way), otherwise what ::qplot::update needs, "CANVAS LEFT TOP W H
+# XMIN XSPAN YMIN YSPAN SCALE AT": the canvas, the geometry, and the entry
+# indices in the dictionary of the points the call names, those of the last
+# highlight's list first for highlight and unhighlight (an empty list where
+# the plug-in does not know them).
 namespace eval ::qplot {}
 
 # rows: identifier, x and y for every row of a setpoints text; every point
@@ -62,30 +65,34 @@ proc ::qplot::setpoint {o view key x y size class} {
     dict set d $key y $y
     dict set d $key size $size
     dict set d $key class $class
-    if {[llength $view]} {update $o {*}$view $key}
+    if {[llength $view]} {update $o $view $key}
 }
 
 proc ::qplot::pointsize {o view key size} {
     upvar #0 ${o}_pointdict d
     dict set d $key size $size
-    if {[llength $view]} {update $o {*}$view $key}
+    if {[llength $view]} {update $o $view $key}
 }
 
 proc ::qplot::pointcolor {o view key class} {
     upvar #0 ${o}_pointdict d
     dict set d $key class $class
-    if {[llength $view]} {update $o {*}$view $key}
+    if {[llength $view]} {update $o $view $key}
 }
 
 # Divides back the sizes the last highlight tripled and forgets its list.
 # Identifiers whose entry or size is gone since are skipped, so that no
 # size is divided that was not multiplied. With a view, the points divided
 # back are remembered for the next update, which brings their ovals up to
-# date.
+# date, each with its entry index.
 proc ::qplot::unhighlight {o view} {
     upvar #0 ${o}_pointdict d ${o}_highlighted h ${o}_unhighlighted undone
     if {![info exists h]} return
-    if {[llength $view]} {lappend undone {*}$h}
+    if {[llength $view]} {
+        foreach key $h e [lrange [lindex $view end] 0 [llength $h]-1] {
+            lappend undone $key $e
+        }
+    }
     foreach key $h {
         if {[info exists d] && [dict exists $d $key size]} {
             dict set d $key size [expr {[dict get $d $key size] / 3}]
@@ -105,7 +112,7 @@ proc ::qplot::highlight {o view args} {
             dict set d $key size [expr {[dict get $d $key size] * 3}]
         }
     }
-    if {[llength $view]} {update $o {*}$view {*}$args}
+    if {[llength $view]} {update $o $view {*}$args}
 }
 
 proc ::qplot::clear {o} {

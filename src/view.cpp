@@ -134,13 +134,17 @@ void qplot_redraw(t_qplot *x)
 
 // Single-point messages change only their points' ovals, through
 // ::qplot::update in the GUI, which is told the geometry a full redraw would
-// use: their calls carry it as one word, or {} while the object is not shown
-// or a full redraw is on its way, which will draw those points anyway.
-void qplot_view_word(t_qplot *x, t_tclline *l)
+// use and where the points are in the dictionary: their calls carry both as
+// one word, or {} while the object is not shown or a full redraw is on its
+// way, which will draw those points anyway. qplot_view_begin writes the
+// word up to the list of entry indices and returns 1, or writes {} and
+// returns 0; the caller writes the indices and ends the word with
+// qplot_view_end.
+int qplot_view_begin(t_qplot *x, t_tclline *l)
 {
     if (x->x_redraw_queued || !qplot_isvisible(x)) {
         tclline_text(l, " {}");
-        return;
+        return 0;
     }
     t_qplot_box b = qplot_box(x, x->x_glist);
     tclline_printf(l, " {.x%lx.c %lld %lld %lld %lld", qplot_id(glist_getcanvas(x->x_glist)),
@@ -151,8 +155,11 @@ void qplot_view_word(t_qplot *x, t_tclline *l)
         tclline_text(l, " ");
         tclline_number(l, f);
     }
-    tclline_text(l, "}");
+    tclline_text(l, " {");
+    return 1;
 }
+
+void qplot_view_end(t_tclline *l) { tclline_text(l, "}}"); }
 
 // Removes the GUI's record of the object's drawn points.
 static void qplot_forget_drawn(t_qplot *x)

@@ -1,6 +1,6 @@
 # The GUI's side of drawing a plotter's points. The plug-in draws the frame
 # and then sends the ovals it worked out from its copy of the points
-# (::qplot::draw_begin, ::qplot::draw, ::qplot::draw_end), or, while that
+# (::qplot::draw_begin, then ::qplot::draw for each run), or, while that
 # copy is not whole, calls ::qplot::walk, which creates one oval per entry
 # of the point dictionary that lies within the ranges; single-point
 # messages call ::qplot::update, which changes only the ovals of the points
@@ -8,18 +8,23 @@
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
+#   O_runs      the runs of ovals the plug-in sent, one {FIRST ENTRIES} each:
+#               the item of the run's first oval, the ovals after it having
+#               the next ids, and the run's base64 entry indices; an update
+#               finds a point's oval from the entry index the plug-in names
+#   O_starts    the first entry index of each run, for finding its run
 #   O_items     dictionary: identifier -> its oval (hidden while the point is
-#               out of range or incomplete). The walk appends to it as a flat
-#               list, which becomes a dictionary once the GUI is idle, after
-#               the ovals are shown, or at the first update before then
+#               out of range or incomplete), for the ovals the runs do not
+#               hold: all of them after the GUI's own walk, which appends to
+#               it as a flat list that becomes a dictionary once the GUI is
+#               idle, and those updates create
 #   O_topitem   the topmost of the frame and the ovals: a point added to the
 #               dictionary later is drawn just above it, as a walk would
-#   O_known     how many entries the dictionary had when the walk ran, plus
-#               those added since
-#   O_unhighlighted  identifiers whose size a highlight has divided back
-#               since the ovals were last brought up to date
-#   O_keys      the dictionary's keys, between ::qplot::draw_begin and
-#               ::qplot::draw_end
+#   O_known     how many entries the dictionary had when the ovals were
+#               drawn, plus those added since
+#   O_unhighlighted  identifiers, each with its entry index, whose size a
+#               highlight has divided back since the ovals were last brought
+#               up to date
 namespace eval ::qplot {}
 
 # Every drawing of a point, by the walk and by an update, goes through the
@@ -60,7 +65,7 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 # shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    unset -nocomplain items ::${o}_unhighlighted
+    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts
     set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
@@ -81,52 +86,105 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 # Forgets what the plotter drew, when its ovals are erased or it is freed.
 proc ::qplot::forget_drawn {o} {
     unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted \
-        ::${o}_keys
+        ::${o}_runs ::${o}_starts
 }
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
-# plotter o on canvas c, over the frame just drawn, and keeps what the walk
-# keeps: ::qplot::draw_begin, one ::qplot::draw for each run of ovals, then
-# ::qplot::draw_end. The three lists of a run are base64 text of
-# little-endian binary, in the order drawn: each oval's entry index in the
-# dictionary (32-bit), its corners (four doubles) and its fill (an 8-bit
-# index into ::qplot::colours). The corners are the very doubles the walk's
-# expr would give, so both ways of drawing leave the same canvas. Between
-# begin and end ${o}_keys holds the dictionary's keys.
+# plotter o on canvas c, over the frame just drawn: ::qplot::draw_begin, then
+# one ::qplot::draw for each run of ovals. The three
+# lists of a run are base64 text of little-endian binary, in the order
+# drawn: each oval's entry index in the dictionary (32-bit, rising), its
+# corners (four doubles) and its fill (an 8-bit index into
+# ::qplot::colours). The corners are the very doubles the walk's expr would
+# give, so both ways of drawing leave the same canvas. A run's ovals are
+# created in one loop and so have consecutive ids; the entry indices stay
+# as they came until an update looks one up.
 proc ::qplot::draw_begin {o c} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_keys keys
+        ${o}_runs runs ${o}_starts starts
     unset -nocomplain items ::${o}_unhighlighted
     set items {}
+    set runs {}
+    set starts {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
-    set keys {}
-    if {[info exists d]} {
-        set known [dict size $d]
-        set keys [dict keys $d]
-    }
+    if {[info exists d]} {set known [dict size $d]}
 }
 
 proc ::qplot::draw {o c entries corners fills} {
-    upvar #0 ${o}_items items ${o}_keys keys
+    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_topitem above
     variable colours
-    binary scan [binary decode base64 $entries] iu* entries
     binary scan [binary decode base64 $corners] q* corners
     binary scan [binary decode base64 $fills] cu* fills
     set tag ${o}_points
-    foreach i $entries {x1 y1 x2 y2} $corners f $fills {
-        lappend items [lindex $keys $i] \
-            [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
+    foreach {x1 y1 x2 y2} $corners f $fills {
+        set above [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
     }
+    # the first and the last entry index, from the base64 groups that hold
+    # them
+    set n [llength $fills]
+    binary scan [binary decode base64 [string range $entries 0 7]] iu first
+    set group [expr {(4 * $n - 4) / 3}]
+    binary scan [binary decode base64 [string range $entries [expr {4 * $group}] end]] \
+        x[expr {4 * $n - 4 - 3 * $group}]iu last
+    lappend starts $first
+    if {$last - $first + 1 == $n} {set entries {}}
+    lappend runs [list [expr {$above - $n + 1}] $first $n $entries 0]
 }
 
-proc ::qplot::draw_end {o} {
-    upvar #0 ${o}_items items ${o}_topitem above
-    unset -nocomplain ::${o}_keys
-    if {[llength $items]} {
-        set above [lindex $items end]
-        after idle [list ::qplot::index $o]
+# The oval of the point key at entry index e of the dictionary, or {} where
+# nothing is drawn for it. A run of ovals is {ITEM FIRST N ENTRIES DECODED}:
+# its first oval's item and entry index, how many ovals it has, and their
+# entry indices: {} where they follow each other, otherwise base64 as they
+# came until the first lookup decodes them for good. e is {} where the
+# plug-in does not know it; the runs' ovals then all go into O_items
+# instead.
+proc ::qplot::item {o key e} {
+    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts
+    if {[dict exists $items $key]} {return [dict get $items $key]}
+    if {![info exists runs]} return
+    if {$e eq ""} {
+        upvar #0 ${o}_pointdict d
+        set keys [dict keys $d]
+        for {set r 0} {$r < [llength $runs]} {incr r} {
+            lassign [lindex $runs $r] item
+            foreach i [entries $o $r] {
+                dict set items [lindex $keys $i] $item
+                incr item
+            }
+        }
+        unset runs starts
+        if {[dict exists $items $key]} {return [dict get $items $key]}
+        return
     }
+    set r [lsearch -sorted -integer -bisect $starts $e]
+    if {$r < 0} return
+    lassign [lindex $runs $r] item first n entries
+    if {$entries eq ""} {
+        set k [expr {$e - $first}]
+        if {$k >= $n} return
+    } else {
+        set k [lsearch -sorted -integer -exact [entries $o $r] $e]
+        if {$k < 0} return
+    }
+    return [expr {$item + $k}]
+}
+
+# The entry indices of run r, as a list.
+proc ::qplot::entries {o r} {
+    upvar #0 ${o}_runs runs
+    lassign [lindex $runs $r] item first n entries decoded
+    if {$entries eq ""} {
+        set l {}
+        for {set i $first} {$i < $first + $n} {incr i} {lappend l $i}
+        return $l
+    }
+    if {!$decoded} {
+        binary scan [binary decode base64 $entries] iu* entries
+        lset runs $r 3 $entries
+        lset runs $r 4 1
+    }
+    return $entries
 }
 
 # Makes the walk's list of drawn points the dictionary that updates read,
@@ -138,23 +196,31 @@ proc ::qplot::index {o} {
 
 # Brings the ovals of the named points (and of those a highlight divided
 # back) up to date after their entries changed, leaving every other item as
-# it is. A point keeps its place in the stacking order while it moves, hides
-# or shows again; a point new to the dictionary goes on top of the others.
-# Only an entry the last walk passed over that now has to be drawn needs a
-# new walk, since nothing short of one knows where it lies among the others.
-proc ::qplot::update {o c left top w h xmin xspan ymin yspan scale args} {
+# it is. view is the single-point call's: the canvas, the geometry, and the
+# entry indices of the points the call names, the last of them those of the
+# keys (an empty list where the plug-in does not know them). A point keeps
+# its place in the stacking order while it moves, hides or shows again; a
+# point new to the dictionary goes on top of the others. Only an entry the
+# last drawing passed over that now has to be drawn needs a new walk, since
+# nothing short of one knows where it lies among the others.
+proc ::qplot::update {o view args} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
         ${o}_unhighlighted undone
+    lassign $view c left top w h xmin xspan ymin yspan scale at
+    set todo {}
     if {[info exists undone]} {
-        set args [concat $undone $args]
+        set todo $undone
         unset undone
     }
+    foreach key $args e [lrange $at [expr {[llength $at] - [llength $args]}] end] {
+        lappend todo $key $e
+    }
     if {![info exists above] || ![info exists d]} return
-    foreach key $args {
+    foreach {key e} $todo {
         if {![dict exists $d $key]} continue
         set shown [place [dict get $d $key] $left $top $w $h $xmin $xspan $ymin $yspan $scale]
-        if {[dict exists $items $key]} {
-            set item [dict get $items $key]
+        set item [item $o $key $e]
+        if {$item ne ""} {
             if {$shown} {
                 $c coords $item {*}$box
                 $c itemconfigure $item -fill $fill -state normal

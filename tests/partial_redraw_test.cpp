@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,17 +200,93 @@ TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
     EXPECT_EQ(after, canvas());
 }
 
+// Updates among thousands of points, drawn by the plug-in in many runs of
+// ovals with entries passed over between them, find each point's oval from
+// the entry index the plug-in names, and without those indices (as while
+// its copy of the points is not whole) from the runs themselves: either way
+// the canvas ends as a full redraw draws it, and only a point the drawing
+// passed over that comes into range walks again.
+class ManyRuns : public Partial, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
+{
+    if (!GetParam())
+        for (const char* proc : {"setpoint", "pointsize", "pointcolor", "highlight", "unhighlight"})
+            gui.eval("rename ::qplot::" + std::string(proc) + " ::qplot::known_" + proc + "\n"
+                     "proc ::qplot::" + proc + " {o view args} {\n"
+                     "  if {[llength $view]} {lset view end {}}\n"
+                     "  ::qplot::known_" + proc + " $o $view {*}$args\n"
+                     "}");
+    const int n = 3000;
+    auto x_of = [](int i) { return -0.1 + 1.2 * ((i * 37) % 1000) / 999.0; };
+    // in messages well within pd's input buffer
+    std::string rows = "pts clear;";
+    for (int i = 0; i < n; i++)
+        rows += (i % 100 ? "" : "pts addline") + (" q" + std::to_string(i)) + " " +
+                std::to_string(x_of(i)) + " " + std::to_string(((i * 61) % 1000) / 999.0) +
+                (i % 100 == 99 ? " \\;;" : " \\;");
+    run_fudi(rows + "plot setpoints pts;");
+    const std::size_t drawn = ovals(gui, w, id).size();
+    ASSERT_GT(drawn, 2048u);
+    ASSERT_LT(drawn, (std::size_t)n);
+    std::mt19937 rng(5);
+    std::set<int> left;  // moved out of range, and so passed over by a redraw
+    auto any = [&] { return "q" + std::to_string(rng() % n); };
+    auto inside = [&](bool leaves = false) {  // a point the drawing drew
+        for (;;) {
+            int i = (int)(rng() % n);
+            if (x_of(i) < 0 || x_of(i) > 1 || left.count(i)) continue;
+            if (leaves) left.insert(i);
+            return "q" + std::to_string(i);
+        }
+    };
+    auto num = [&] { return std::to_string((rng() % 1000) / 999.0); };
+    for (int batch = 0; batch < 3; batch++) {
+        SCOPED_TRACE("batch " + std::to_string(batch));
+        std::string fudi;
+        for (int m = 0; m < 120; m++) {
+            switch (rng() % 6) {
+            case 0: fudi += "plot setpoint " + inside() + " " + num() + " " + num() + ";"; break;
+            case 1: fudi += "plot setpoint " + inside(true) + " 1.5 " + num() + ";"; break;
+            case 2: fudi += "plot pointcolor " + any() + " " + std::to_string(rng() % 7) + ";"; break;
+            case 3: fudi += "plot pointsize " + inside() + " " + std::to_string(rng() % 5) + ";"; break;
+            case 4: fudi += "plot highlight " + any() + " " + inside() + " " + any() + ";"; break;
+            case 5: fudi += "plot highlight " + inside() + " 2;"; break;  // refused
+            }
+        }
+        fudi += "plot setpoint new" + std::to_string(batch) + " " + num() + " " + num() + ";";
+        // the last batch brings a point the drawing passed over into range
+        if (batch == 2) fudi += "plot setpoint q" + std::to_string(n - 1) + " 0.5 0.5;";
+        fudi += "plot pointcolor " + inside() + " 3;";
+        run_fudi(fudi);
+        // the ovals are still the runs' (the GUI walks again only for the
+        // point that comes into range, or finds without the indices)
+        if (GetParam()) EXPECT_EQ(gui.var_exists(id + "_runs"), batch < 2);
+        const std::vector<std::string> after = canvas();
+        const std::string points = whole_dict();
+        full_redraw();
+        EXPECT_EQ(whole_dict(), points);
+        ASSERT_EQ(after, canvas());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Partial, ManyRuns, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "IndicesNamed" : "IndicesUnknown");
+                         });
+
 // Nothing of a plotter's drawing state outlives it in the GUI.
 TEST_F(Partial, FreeingRemovesTheDrawingState)
 {
     run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3;");
     auto exists = [&](const std::string& name) { return gui.eval("info exists ::" + name) == "1"; };
-    for (const char* suffix : {"_items", "_topitem", "_known", "_unhighlighted"})
+    for (const char* suffix : {"_items", "_runs", "_starts", "_topitem", "_known", "_unhighlighted"})
         EXPECT_TRUE(exists(id + suffix)) << suffix;
     gui.send(w + " mouse 15 65 1 0;" + w + " mouseup 15 65 1 0;" + w + " cut;");
     gui.sync();
     ASSERT_EQ(gui.object_ids(w).size(), 1u);
-    for (const char* suffix : {"_items", "_topitem", "_known", "_unhighlighted", "_pointdict"})
+    for (const char* suffix :
+         {"_items", "_runs", "_starts", "_topitem", "_known", "_unhighlighted", "_pointdict"})
         EXPECT_FALSE(exists(id + suffix)) << suffix;
 }
 
