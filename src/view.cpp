@@ -32,24 +32,27 @@ static const char *qplot_border_colour(t_qplot *x)
 // order, passing over entries that lack a key or hold no numbers: worked
 // out by the plug-in from its copy of the points (view_walk.cpp), or, while
 // the copy is not whole, by the walk over the dictionary inside the GUI
-// (::qplot::walk in view.tcl). The earlier frame and ovals are deleted
-// first, so that redraws never pile up items.
+// (::qplot::walk in view.tcl). The earlier frame is deleted first, and so
+// are the earlier ovals before the GUI's walk, so that redraws never pile
+// up items; the plug-in's ovals move those already there instead, which
+// keeps the plot's place among the canvas's items.
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
     unsigned long c = qplot_id(canvas), o = qplot_id(x);
 
     sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
-    sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -width %d -outline %s -fill white -tags %lx_frame\n",
              c, b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
              qplot_border_colour(x), o);
-    if (!qplot_walk_copy(x, canvas, &b))
+    if (!qplot_walk_copy(x, canvas, &b)) {
+        sys_vgui(".x%lx.c delete %lx_points\n", c, o);
         sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
                  b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
                  x->x_pointscale);
-    // the new frame and ovals went on top of everything: the outline of a
-    // selected or edited box and the nubs go back over them
+    }
+    // the new frame and ovals may have gone on top of everything: the
+    // outline of a selected or edited box and the nubs go back over them
     sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);
 }
 

@@ -1,6 +1,7 @@
 # The GUI's side of drawing a plotter's points. The plug-in draws the frame
 # and then sends the ovals it worked out from its copy of the points
-# (::qplot::draw_begin, then ::qplot::draw for each run), or, while that
+# (::qplot::draw_begin, ::qplot::draw for each run, ::qplot::draw_end), or,
+# while that
 # copy is not whole, calls ::qplot::walk, which creates one oval per entry
 # of the point dictionary that lies within the ranges; single-point
 # messages call ::qplot::update, which changes only the ovals of the points
@@ -8,11 +9,13 @@
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
-#   O_runs      the runs of ovals the plug-in sent, one {FIRST ENTRIES} each:
-#               the item of the run's first oval, the ovals after it having
-#               the next ids, and the run's base64 entry indices; an update
-#               finds a point's oval from the entry index the plug-in names
+#   O_runs      the runs of ovals the plug-in sent (::qplot::item): an update
+#               finds a point's oval there from the entry index the plug-in
+#               names
 #   O_starts    the first entry index of each run, for finding its run
+#   O_drawn     the ovals of the runs, in the order drawn
+#   O_old       the ovals there were, between ::qplot::draw_begin and
+#               ::qplot::draw_end
 #   O_items     dictionary: identifier -> its oval (hidden while the point is
 #               out of range or incomplete), for the ovals the runs do not
 #               hold: all of them after the GUI's own walk, which appends to
@@ -65,7 +68,7 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 # shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts
+    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts ::${o}_drawn
     set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
@@ -86,80 +89,113 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 # Forgets what the plotter drew, when its ovals are erased or it is freed.
 proc ::qplot::forget_drawn {o} {
     unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted \
-        ::${o}_runs ::${o}_starts
+        ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_old
 }
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
-# plotter o on canvas c, over the frame just drawn: ::qplot::draw_begin, then
-# one ::qplot::draw for each run of ovals. The three
+# plotter o on canvas c, over the frame just drawn: ::qplot::draw_begin, one
+# ::qplot::draw for each run of ovals, then ::qplot::draw_end. The three
 # lists of a run are base64 text of little-endian binary, in the order
 # drawn: each oval's entry index in the dictionary (32-bit, rising), its
 # corners (four doubles) and its fill (an 8-bit index into
 # ::qplot::colours). The corners are the very doubles the walk's expr would
-# give, so both ways of drawing leave the same canvas. A run's ovals are
-# created in one loop and so have consecutive ids; the entry indices stay
-# as they came until an update looks one up.
+# give, so both ways of drawing leave the same canvas.
+#
+# The ovals already on the canvas are drawn anew, in their stacking order,
+# which moving them keeps, and the frame goes just below them: moving an
+# oval costs Tk a third of deleting it and creating another. Ovals left over
+# are deleted; those still missing are created and go just above the last
+# of the others. The entry indices stay as they came until an update looks
+# one up.
 proc ::qplot::draw_begin {o c} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_runs runs ${o}_starts starts
+        ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_old old
     unset -nocomplain items ::${o}_unhighlighted
     set items {}
     set runs {}
     set starts {}
+    set drawn {}
+    set old [$c find withtag ${o}_points]
+    if {[llength $old]} {$c lower ${o}_frame [lindex $old 0]}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
     if {[info exists d]} {set known [dict size $d]}
 }
 
 proc ::qplot::draw {o c entries corners fills} {
-    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_topitem above
+    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_old old
     variable colours
     binary scan [binary decode base64 $corners] q* corners
     binary scan [binary decode base64 $fills] cu* fills
-    set tag ${o}_points
+    set n [llength $fills]
+    set base [llength $drawn]
+    set moved [expr {min($n, [llength $old] - $base)}]
+    if {$moved > 0} {
+        foreach {x1 y1 x2 y2} $corners f $fills item [lrange $old $base [expr {$base + $moved - 1}]] {
+            if {$item eq ""} break
+            $c coords $item $x1 $y1 $x2 $y2
+            $c itemconfigure $item -fill [lindex $colours $f] -state normal
+        }
+        lappend drawn {*}[lrange $old $base [expr {$base + $moved - 1}]]
+        set corners [lrange $corners [expr {4 * $moved}] end]
+        set fills [lrange $fills $moved end]
+    }
+    set tags ${o}_points
+    if {[llength $old]} {lappend tags ${o}_new}
     foreach {x1 y1 x2 y2} $corners f $fills {
-        set above [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
+        lappend drawn [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tags]
     }
     # the first and the last entry index, from the base64 groups that hold
     # them
-    set n [llength $fills]
     binary scan [binary decode base64 [string range $entries 0 7]] iu first
     set group [expr {(4 * $n - 4) / 3}]
     binary scan [binary decode base64 [string range $entries [expr {4 * $group}] end]] \
         x[expr {4 * $n - 4 - 3 * $group}]iu last
     lappend starts $first
     if {$last - $first + 1 == $n} {set entries {}}
-    lappend runs [list [expr {$above - $n + 1}] $first $n $entries 0]
+    lappend runs [list $base $first $n $entries 0]
+}
+
+proc ::qplot::draw_end {o c} {
+    upvar #0 ${o}_drawn drawn ${o}_old old ${o}_topitem above
+    set moved [expr {min([llength $drawn], [llength $old])}]
+    if {[llength $old] > $moved} {$c delete {*}[lrange $old $moved end]}
+    if {$moved && [llength $drawn] > $moved} {
+        $c raise ${o}_new [lindex $drawn $moved-1]
+        $c dtag ${o}_new
+    }
+    if {[llength $drawn]} {set above [lindex $drawn end]}
+    unset old
 }
 
 # The oval of the point key at entry index e of the dictionary, or {} where
-# nothing is drawn for it. A run of ovals is {ITEM FIRST N ENTRIES DECODED}:
-# its first oval's item and entry index, how many ovals it has, and their
-# entry indices: {} where they follow each other, otherwise base64 as they
-# came until the first lookup decodes them for good. e is {} where the
-# plug-in does not know it; the runs' ovals then all go into O_items
-# instead.
+# nothing is drawn for it. A run of ovals is {BASE FIRST N ENTRIES DECODED}:
+# where its ovals start in O_drawn (the items drawn, in order), its first
+# entry index, how many ovals it has, and their entry indices: {} where they
+# follow each other, otherwise base64 as they came until the first lookup
+# decodes them for good. e is {} where the plug-in does not know it; the
+# runs' ovals then all go into O_items instead.
 proc ::qplot::item {o key e} {
-    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts
+    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts ${o}_drawn drawn
     if {[dict exists $items $key]} {return [dict get $items $key]}
     if {![info exists runs]} return
     if {$e eq ""} {
         upvar #0 ${o}_pointdict d
         set keys [dict keys $d]
         for {set r 0} {$r < [llength $runs]} {incr r} {
-            lassign [lindex $runs $r] item
+            set at [lindex $runs $r 0]
             foreach i [entries $o $r] {
-                dict set items [lindex $keys $i] $item
-                incr item
+                dict set items [lindex $keys $i] [lindex $drawn $at]
+                incr at
             }
         }
-        unset runs starts
+        unset runs starts drawn
         if {[dict exists $items $key]} {return [dict get $items $key]}
         return
     }
     set r [lsearch -sorted -integer -bisect $starts $e]
     if {$r < 0} return
-    lassign [lindex $runs $r] item first n entries
+    lassign [lindex $runs $r] base first n entries
     if {$entries eq ""} {
         set k [expr {$e - $first}]
         if {$k >= $n} return
@@ -167,13 +203,13 @@ proc ::qplot::item {o key e} {
         set k [lsearch -sorted -integer -exact [entries $o $r] $e]
         if {$k < 0} return
     }
-    return [expr {$item + $k}]
+    return [lindex $drawn $base+$k]
 }
 
 # The entry indices of run r, as a list.
 proc ::qplot::entries {o r} {
     upvar #0 ${o}_runs runs
-    lassign [lindex $runs $r] item first n entries decoded
+    lassign [lindex $runs $r] base first n entries decoded
     if {$entries eq ""} {
         set l {}
         for {set i $first} {$i < $first + $n} {incr i} {lappend l $i}

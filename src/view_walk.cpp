@@ -1,7 +1,8 @@
 // The walk over the points, done by the plug-in on its copy of the point
 // dictionary (pick_walk.h): the GUI gets the drawn ovals' entries, corners
 // and fills as binary, in runs of a bounded number of ovals, and only
-// creates the ovals (::qplot::draw_begin and ::qplot::draw in view.tcl). The GUI's own walk (::qplot::walk) draws
+// draws the ovals (::qplot::draw_begin, ::qplot::draw and ::qplot::draw_end
+// in view.tcl). The GUI's own walk (::qplot::walk) draws
 // instead while the copy is not whole.
 #include "view.h"
 
@@ -72,5 +73,6 @@ int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
         send_word(walk_fills, fill, n);
         sys_vgui("\n");
     }
+    sys_vgui("::qplot::draw_end %lx .x%lx.c\n", o, c);
     return 1;
 }

@@ -182,15 +182,12 @@ TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
     ASSERT_NE(redraw.find("::qplot::draw "), std::string::npos) << redraw;
     const std::string moves = mine(run_fudi("plot setpoint b 0.6 0.7; plot pointcolor c 4;").first);
     ASSERT_NE(moves.find("::qplot::setpoint " + id + " {"), std::string::npos) << moves;
+    const std::vector<std::string> drawn = gui.items(w, id + "_points");
+    ASSERT_EQ(drawn.size(), 3u);
     gui.inject(redraw + moves);
-    // the update moved and recoloured the walk's ovals instead of walking
-    // again: they are still the three items made right after the frame
-    const std::vector<std::string> frame = gui.items(w, id + "_frame");
-    ASSERT_EQ(frame.size(), 1u);
-    const long first = std::stol(frame[0]) + 1;
-    EXPECT_EQ(gui.items(w, id + "_points"),
-              (std::vector<std::string>{std::to_string(first), std::to_string(first + 1),
-                                        std::to_string(first + 2)}));
+    // the redraw moved the ovals there were, and the update moved and
+    // recoloured those instead of walking again, which makes new ones
+    EXPECT_EQ(gui.items(w, id + "_points"), drawn);
     const std::vector<std::string> after = canvas();
     std::vector<double> xs;
     for (const Oval& o : ovals(gui, w, id)) xs.push_back((o.cx - 10) / 200);
@@ -217,6 +214,10 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
                      "  if {[llength $view]} {lset view end {}}\n"
                      "  ::qplot::known_" + proc + " $o $view {*}$args\n"
                      "}");
+    const std::string c = w + ".c";
+    const std::string neighbour_items = gui.eval(
+        "llength [lsearch -all -not -glob [lmap i [" + c + " find all] {lindex [" + c +
+        " gettags $i] 0}] " + id + "_*]");
     const int n = 3000;
     auto x_of = [](int i) { return -0.1 + 1.2 * ((i * 37) % 1000) / 999.0; };
     // in messages well within pd's input buffer
@@ -226,6 +227,16 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
                 std::to_string(x_of(i)) + " " + std::to_string(((i * 61) % 1000) / 999.0) +
                 (i % 100 == 99 ? " \\;;" : " \\;");
     run_fudi(rows + "plot setpoints pts;");
+    // the other boxes' items over the plotter's, which a redraw that
+    // creates the ovals puts on top
+    auto others_on_top = [&] {
+        gui.eval("foreach i [" + c + " find all] {\n"
+                 "  if {![string match " + id + "_* [lindex [" + c + " gettags $i] 0]]} {\n"
+                 "    " + c + " raise $i\n"
+                 "  }\n"
+                 "}");
+    };
+    others_on_top();
     const std::size_t drawn = ovals(gui, w, id).size();
     ASSERT_GT(drawn, 2048u);
     ASSERT_LT(drawn, (std::size_t)n);
@@ -267,6 +278,35 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
         full_redraw();
         EXPECT_EQ(whole_dict(), points);
         ASSERT_EQ(after, canvas());
+        // redraws that move the ovals there were and add some, then delete
+        // some, draw what creating them all anew draws, and keep the frame
+        // and the ovals together in the canvas's stacking order, under the
+        // items of the neighbour made after the plotter
+        others_on_top();
+        for (const char* range : {"-0.2 1.2", "0 1"}) {
+            SCOPED_TRACE(range);
+            const std::size_t before = ovals(gui, w, id).size();
+            xrange = range;
+            full_redraw();
+            EXPECT_NE(ovals(gui, w, id).size(), before);
+            EXPECT_EQ(gui.eval("set all [" + c + " find all]\n"
+                               "set from [lsearch $all [" + c + " find withtag " + id + "_frame]]\n"
+                               "set to [lsearch $all [lindex [" + c + " find withtag " + id +
+                               "_points] end]]\n"
+                               "set others 0\n"
+                               "foreach i [lrange $all $from end] {\n"
+                               "  if {![string match " + id + "_* [lindex [" + c +
+                               " gettags $i] 0]]} {incr others}\n"
+                               "}\n"
+                               "list [llength [" + c + " find withtag " + id + "_frame]] "
+                               "[expr {$to - $from}] $others"),
+                      "1 " + std::to_string(ovals(gui, w, id).size()) + " " + neighbour_items);
+            const std::vector<std::string> moved = canvas();
+            gui.eval(c + " delete " + id + "_points");
+            full_redraw();
+            ASSERT_EQ(moved, canvas());
+            others_on_top();
+        }
     }
 }
 

@@ -485,17 +485,21 @@ TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
     }
 
     // a burst that the host reads at once costs one redraw, drawn when the
-    // host next updates the GUI: the new frame is the first item made, and
-    // the box's items are all that was made
+    // host next updates the GUI: the new frame is the first item made, the
+    // box's other items but the ovals, which the redraw moves, are all that
+    // was made, and the ovals are those there were
     const long last = last_item();
+    const std::vector<std::string> ovals = gui.items(w, id + "_points");
+    ASSERT_FALSE(ovals.empty());
     std::string burst;
     for (int i = 0; i < 40; i++) burst += fudi(i % 2 ? "range 0 1" : "pointsizescale 2");
     run_fudi(burst);
     EXPECT_EQ(frame(), std::to_string(last + 1));
     std::size_t made = 0;
-    for (const char* tag : {"_frame", "_points", "_outline", "_in", "_out"})
+    for (const char* tag : {"_frame", "_outline", "_in", "_out"})
         made += gui.items(w, id + tag).size();
     EXPECT_EQ(last_item(), last + static_cast<long>(made));
+    EXPECT_EQ(gui.items(w, id + "_points"), ovals);
 
     // a long stream ends drawn as its last messages left the points
     std::string many;
