@@ -13,9 +13,12 @@
 #               finds a point's oval there from the entry index the plug-in
 #               names
 #   O_starts    the first entry index of each run, for finding its run
-#   O_drawn     the ovals of the runs, in the order drawn
-#   O_old       the ovals there were, between ::qplot::draw_begin and
-#               ::qplot::draw_end
+#   O_drawn     how many ovals the runs hold
+#   O_fills     their fills as drawn, in order, one byte each
+#   O_touched   the places among them of the ovals updates changed since
+#               (both go once there are more places than ovals)
+#   O_old       the ovals there were, their fills and the places changed,
+#               between ::qplot::draw_begin and ::qplot::draw_end
 #   O_items     dictionary: identifier -> its oval (hidden while the point is
 #               out of range or incomplete), for the ovals the runs do not
 #               hold: all of them after the GUI's own walk, which appends to
@@ -68,7 +71,8 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 # shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts ::${o}_drawn
+    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts ::${o}_drawn \
+        ::${o}_fills ::${o}_touched
     set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
@@ -89,7 +93,7 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 # Forgets what the plotter drew, when its ovals are erased or it is freed.
 proc ::qplot::forget_drawn {o} {
     unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted \
-        ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_old
+        ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_fills ::${o}_touched ::${o}_old
 }
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
@@ -103,48 +107,86 @@ proc ::qplot::forget_drawn {o} {
 #
 # The ovals already on the canvas are drawn anew, in their stacking order,
 # which moving them keeps, and the frame goes just below them: moving an
-# oval costs Tk a third of deleting it and creating another. Ovals left over
-# are deleted; those still missing are created and go just above the last
-# of the others. The entry indices stay as they came until an update looks
-# one up.
+# oval costs Tk a third of deleting it and creating another, and a run whose
+# ovals keep the fills they had, with none of them changed by an update
+# since, is only moved. Ovals left over are deleted; those still missing are
+# created and go just above the last of the others. The entry indices stay
+# as they came until an update looks one up.
 proc ::qplot::draw_begin {o c} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_old old
+        ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_fills fills \
+        ${o}_touched touched ${o}_old old
     unset -nocomplain items ::${o}_unhighlighted
     set items {}
     set runs {}
     set starts {}
-    set drawn {}
-    set old [$c find withtag ${o}_points]
-    if {[llength $old]} {$c lower ${o}_frame [lindex $old 0]}
+    set old [list [$c find withtag ${o}_points] {} {}]
+    if {[info exists fills]} {
+        lset old 1 $fills
+        lset old 2 [lsort -integer -unique $touched]
+    }
+    set drawn 0
+    set fills {}
+    set touched {}
+    if {[llength [lindex $old 0]]} {$c lower ${o}_frame [lindex $old 0 0]}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
     if {[info exists d]} {set known [dict size $d]}
 }
 
 proc ::qplot::draw {o c entries corners fills} {
-    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_old old
+    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_drawn base ${o}_fills drawnfills \
+        ${o}_old old ${o}_topitem above
     variable colours
+    lassign $old olditems oldfills oldtouched
     binary scan [binary decode base64 $corners] q* corners
-    binary scan [binary decode base64 $fills] cu* fills
+    set bytes [binary decode base64 $fills]
+    binary scan $bytes cu* fills
     set n [llength $fills]
-    set base [llength $drawn]
-    set moved [expr {min($n, [llength $old] - $base)}]
+    set moved [expr {min($n, [llength $olditems] - $base)}]
+    set items {}
     if {$moved > 0} {
-        foreach {x1 y1 x2 y2} $corners f $fills item [lrange $old $base [expr {$base + $moved - 1}]] {
-            if {$item eq ""} break
-            $c coords $item $x1 $y1 $x2 $y2
-            $c itemconfigure $item -fill [lindex $colours $f] -state normal
+        set last [expr {$base + $moved - 1}]
+        set items [lrange $olditems $base $last]
+        set t [lsearch -sorted -integer -bisect $oldtouched $last]
+        if {[string range $oldfills $base $last] eq [string range $bytes 0 $moved-1]
+            && ($t < 0 || [lindex $oldtouched $t] < $base)} {
+            foreach {x1 y1 x2 y2} $corners item $items {
+                if {$item eq ""} break
+                $c coords $item $x1 $y1 $x2 $y2
+            }
+        } else {
+            foreach {x1 y1 x2 y2} $corners f $fills item $items {
+                if {$item eq ""} break
+                $c coords $item $x1 $y1 $x2 $y2
+                $c itemconfigure $item -fill [lindex $colours $f] -state normal
+            }
         }
-        lappend drawn {*}[lrange $old $base [expr {$base + $moved - 1}]]
         set corners [lrange $corners [expr {4 * $moved}] end]
         set fills [lrange $fills $moved end]
+        set above [lindex $items end]
     }
     set tags ${o}_points
-    if {[llength $old]} {lappend tags ${o}_new}
+    if {[llength $olditems]} {lappend tags ${o}_new}
     foreach {x1 y1 x2 y2} $corners f $fills {
-        lappend drawn [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tags]
+        set above [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tags]
     }
+    # the run's items: the first where they follow each other, as they do
+    # when created in one loop and as the earlier ones were drawn
+    set first [expr {$above - $n + 1}]
+    if {$moved > 0} {
+        set created [expr {$n - $moved}]
+        if {[lindex $items 0] + $moved - 1 == [lindex $items end]
+            && ($created == 0 || [lindex $items end] + $created == $above)
+            && [lsort -integer $items] eq $items} {
+            set items $first
+        } else {
+            for {set i [expr {$above - $created + 1}]} {$i <= $above} {incr i} {lappend items $i}
+        }
+    } else {
+        set items $first
+    }
+    append drawnfills $bytes
     # the first and the last entry index, from the base64 groups that hold
     # them
     binary scan [binary decode base64 [string range $entries 0 7]] iu first
@@ -153,49 +195,54 @@ proc ::qplot::draw {o c entries corners fills} {
         x[expr {4 * $n - 4 - 3 * $group}]iu last
     lappend starts $first
     if {$last - $first + 1 == $n} {set entries {}}
-    lappend runs [list $base $first $n $entries 0]
+    lappend runs [list $base $first $n $entries 0 $items]
+    incr base $n
 }
 
 proc ::qplot::draw_end {o c} {
-    upvar #0 ${o}_drawn drawn ${o}_old old ${o}_topitem above
-    set moved [expr {min([llength $drawn], [llength $old])}]
-    if {[llength $old] > $moved} {$c delete {*}[lrange $old $moved end]}
-    if {$moved && [llength $drawn] > $moved} {
-        $c raise ${o}_new [lindex $drawn $moved-1]
+    upvar #0 ${o}_drawn drawn ${o}_old old
+    set olditems [lindex $old 0]
+    set moved [expr {min($drawn, [llength $olditems])}]
+    if {[llength $olditems] > $moved} {$c delete {*}[lrange $olditems $moved end]}
+    if {$moved && $drawn > $moved} {
+        $c raise ${o}_new [lindex $olditems $moved-1]
         $c dtag ${o}_new
     }
-    if {[llength $drawn]} {set above [lindex $drawn end]}
     unset old
 }
 
-# The oval of the point key at entry index e of the dictionary, or {} where
-# nothing is drawn for it. A run of ovals is {BASE FIRST N ENTRIES DECODED}:
-# where its ovals start in O_drawn (the items drawn, in order), its first
-# entry index, how many ovals it has, and their entry indices: {} where they
-# follow each other, otherwise base64 as they came until the first lookup
-# decodes them for good. e is {} where the plug-in does not know it; the
+# The oval of the point key at entry index e of the dictionary, and its
+# place among the ovals of the runs if it has one there, or {} where nothing
+# is drawn for it. A run of ovals is {BASE FIRST N ENTRIES DECODED ITEMS}:
+# its ovals' place among those of all runs (O_drawn in all, their fills in
+# O_fills), its first entry index, how many ovals it has, their entry
+# indices, and their items. The indices are {} where they follow each
+# other, otherwise base64 as they came until the first lookup decodes them
+# for good; the items are the first where they follow each other,
+# otherwise their list. e is {} where the plug-in does not know it; the
 # runs' ovals then all go into O_items instead.
 proc ::qplot::item {o key e} {
-    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts ${o}_drawn drawn
-    if {[dict exists $items $key]} {return [dict get $items $key]}
+    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts
+    if {[dict exists $items $key]} {return [list [dict get $items $key]]}
     if {![info exists runs]} return
     if {$e eq ""} {
         upvar #0 ${o}_pointdict d
         set keys [dict keys $d]
         for {set r 0} {$r < [llength $runs]} {incr r} {
-            set at [lindex $runs $r 0]
+            set k 0
             foreach i [entries $o $r] {
-                dict set items [lindex $keys $i] [lindex $drawn $at]
-                incr at
+                dict set items [lindex $keys $i] [nth [lindex $runs $r] $k]
+                incr k
             }
         }
-        unset runs starts drawn
-        if {[dict exists $items $key]} {return [dict get $items $key]}
+        unset runs starts ::${o}_drawn ::${o}_fills ::${o}_touched
+        if {[dict exists $items $key]} {return [list [dict get $items $key]]}
         return
     }
     set r [lsearch -sorted -integer -bisect $starts $e]
     if {$r < 0} return
-    lassign [lindex $runs $r] base first n entries
+    set run [lindex $runs $r]
+    lassign $run base first n entries
     if {$entries eq ""} {
         set k [expr {$e - $first}]
         if {$k >= $n} return
@@ -203,7 +250,14 @@ proc ::qplot::item {o key e} {
         set k [lsearch -sorted -integer -exact [entries $o $r] $e]
         if {$k < 0} return
     }
-    return [lindex $drawn $base+$k]
+    return [list [nth $run $k] [expr {$base + $k}]]
+}
+
+# The item of the k-th oval of a run.
+proc ::qplot::nth {run k} {
+    set items [lindex $run 5]
+    if {[llength $items] == 1} {return [expr {$items + $k}]}
+    return [lindex $items $k]
 }
 
 # The entry indices of run r, as a list.
@@ -241,7 +295,7 @@ proc ::qplot::index {o} {
 # nothing short of one knows where it lies among the others.
 proc ::qplot::update {o view args} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_unhighlighted undone
+        ${o}_unhighlighted undone ${o}_drawn drawn ${o}_fills fills ${o}_touched touched
     lassign $view c left top w h xmin xspan ymin yspan scale at
     set todo {}
     if {[info exists undone]} {
@@ -255,8 +309,13 @@ proc ::qplot::update {o view args} {
     foreach {key e} $todo {
         if {![dict exists $d $key]} continue
         set shown [place [dict get $d $key] $left $top $w $h $xmin $xspan $ymin $yspan $scale]
-        set item [item $o $key $e]
+        lassign [item $o $key $e] item at
         if {$item ne ""} {
+            # a record of the changes kept no longer than the drawing is
+            if {$at ne "" && [info exists fills]} {
+                lappend touched $at
+                if {[llength $touched] > $drawn} {unset fills touched}
+            }
             if {$shown} {
                 $c coords $item {*}$box
                 $c itemconfigure $item -fill $fill -state normal

@@ -164,6 +164,22 @@ TEST_F(Partial, PointsShowInTheirPlaceInTheOrder)
     }
 }
 
+// A redraw that moves the ovals there were gives each its fill and shows
+// it, also where an update changed or hid that oval since and the fill it
+// gets is the one it was drawn with.
+TEST_F(Partial, ARedrawUndoesWhatUpdatesChanged)
+{
+    run_fudi("plot setpoint a 0.1 0.5; plot setpoint b 0.2 0.5 1 2; plot range 0 1;");
+    run_fudi("plot setpoint a 1.5 0.5; plot pointcolor b 4;");  // hidden, recoloured
+    run_fudi("plot xrange 0 2; plot pointcolor b 2;");
+    const std::vector<std::string> moved = canvas();
+    ASSERT_EQ(ovals(gui, w, id).size(), 2u);
+    gui.eval(w + ".c delete " + id + "_points");
+    xrange = "0 2";
+    full_redraw();
+    EXPECT_EQ(moved, canvas());
+}
+
 // An update that reaches the GUI in the same chunk as the walk before it,
 // before the GUI has been idle, finds the ovals that walk drew: the chunk
 // of a full redraw and a single-point message, replayed as one, leaves what
