@@ -98,10 +98,11 @@ proc ::qplot::forget_drawn {o} {
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
 # plotter o on canvas c, over the frame just drawn: ::qplot::draw_begin, one
-# ::qplot::draw for each run of ovals, then ::qplot::draw_end. The three
-# lists of a run are base64 text of little-endian binary, in the order
-# drawn: each oval's entry index in the dictionary (32-bit, rising), its
-# corners (four doubles) and its fill (an 8-bit index into
+# ::qplot::draw for each run of ovals, then ::qplot::draw_end. A run gives
+# the entry index in the dictionary of its first oval and three lists,
+# base64 text of little-endian binary in the order drawn: each oval's entry
+# index (32-bit, rising; {} where they follow each other from the first),
+# its corners (four doubles) and its fill (an 8-bit index into
 # ::qplot::colours). The corners are the very doubles the walk's expr would
 # give, so both ways of drawing leave the same canvas.
 #
@@ -134,7 +135,7 @@ proc ::qplot::draw_begin {o c} {
     if {[info exists d]} {set known [dict size $d]}
 }
 
-proc ::qplot::draw {o c entries corners fills} {
+proc ::qplot::draw {o c first entries corners fills} {
     upvar #0 ${o}_runs runs ${o}_starts starts ${o}_drawn base ${o}_fills drawnfills \
         ${o}_old old ${o}_topitem above
     variable colours
@@ -148,16 +149,15 @@ proc ::qplot::draw {o c entries corners fills} {
     if {$moved > 0} {
         set last [expr {$base + $moved - 1}]
         set items [lrange $olditems $base $last]
+        set some [lrange $corners 0 [expr {4 * $moved - 1}]]
         set t [lsearch -sorted -integer -bisect $oldtouched $last]
         if {[string range $oldfills $base $last] eq [string range $bytes 0 $moved-1]
             && ($t < 0 || [lindex $oldtouched $t] < $base)} {
-            foreach {x1 y1 x2 y2} $corners item $items {
-                if {$item eq ""} break
+            foreach {x1 y1 x2 y2} $some item $items {
                 $c coords $item $x1 $y1 $x2 $y2
             }
         } else {
-            foreach {x1 y1 x2 y2} $corners f $fills item $items {
-                if {$item eq ""} break
+            foreach {x1 y1 x2 y2} $some f [lrange $fills 0 $moved-1] item $items {
                 $c coords $item $x1 $y1 $x2 $y2
                 $c itemconfigure $item -fill [lindex $colours $f] -state normal
             }
@@ -173,28 +173,21 @@ proc ::qplot::draw {o c entries corners fills} {
     }
     # the run's items: the first where they follow each other, as they do
     # when created in one loop and as the earlier ones were drawn
-    set first [expr {$above - $n + 1}]
+    set one [expr {$above - $n + 1}]
     if {$moved > 0} {
         set created [expr {$n - $moved}]
         if {[lindex $items 0] + $moved - 1 == [lindex $items end]
             && ($created == 0 || [lindex $items end] + $created == $above)
             && [lsort -integer $items] eq $items} {
-            set items $first
+            set items $one
         } else {
             for {set i [expr {$above - $created + 1}]} {$i <= $above} {incr i} {lappend items $i}
         }
     } else {
-        set items $first
+        set items $one
     }
     append drawnfills $bytes
-    # the first and the last entry index, from the base64 groups that hold
-    # them
-    binary scan [binary decode base64 [string range $entries 0 7]] iu first
-    set group [expr {(4 * $n - 4) / 3}]
-    binary scan [binary decode base64 [string range $entries [expr {4 * $group}] end]] \
-        x[expr {4 * $n - 4 - 3 * $group}]iu last
     lappend starts $first
-    if {$last - $first + 1 == $n} {set entries {}}
     lappend runs [list $base $first $n $entries 0 $items]
     incr base $n
 }

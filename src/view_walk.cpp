@@ -67,8 +67,12 @@ int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
     for (uint32_t from = 0; from < p->p_n;) {
         uint32_t n = pick_walk(p, &v, &from, walk_run, box, entry, fill);
         if (!n) continue;
-        sys_vgui("::qplot::draw %lx .x%lx.c", o, c);
-        send_word(walk_entries, entry, n);
+        // the entry indices only where some entry between is passed over
+        sys_vgui("::qplot::draw %lx .x%lx.c %lu", o, c, (unsigned long)entry[0]);
+        if (entry[n - 1] - entry[0] == n - 1)
+            sys_vgui(" {}");
+        else
+            send_word(walk_entries, entry, n);
         send_word(walk_corners, box, 4 * (size_t)n);
         send_word(walk_fills, fill, n);
         sys_vgui("\n");
