@@ -1,11 +1,10 @@
 # The GUI's side of drawing a plotter's points. The plug-in draws the frame
 # and then sends the ovals it worked out from its copy of the points
 # (::qplot::draw_begin, ::qplot::draw for each run, ::qplot::draw_end), or,
-# while that
-# copy is not whole, calls ::qplot::walk, which creates one oval per entry
-# of the point dictionary that lies within the ranges; single-point
-# messages call ::qplot::update, which changes only the ovals of the points
-# they name.
+# while that copy is not whole, calls ::qplot::walk, which creates one oval
+# per entry of the point dictionary that lies within the ranges;
+# single-point messages call ::qplot::update, which changes only the ovals
+# of the points they name.
 #
 # Besides the dictionary, a drawn plotter O keeps, all removed when it is
 # erased or freed:
@@ -21,9 +20,9 @@
 #               between ::qplot::draw_begin and ::qplot::draw_end
 #   O_items     dictionary: identifier -> its oval (hidden while the point is
 #               out of range or incomplete), for the ovals the runs do not
-#               hold: all of them after the GUI's own walk, which appends to
-#               it as a flat list that becomes a dictionary once the GUI is
-#               idle, and those updates create
+#               hold: those updates create, and all of them after the GUI's
+#               own walk, which appends to it as a flat list that becomes a
+#               dictionary once the GUI is idle
 #   O_topitem   the topmost of the frame and the ovals: a point added to the
 #               dictionary later is drawn just above it, as a walk would
 #   O_known     how many entries the dictionary had when the ovals were
@@ -222,9 +221,14 @@ proc ::qplot::item {o key e} {
         upvar #0 ${o}_pointdict d
         set keys [dict keys $d]
         for {set r 0} {$r < [llength $runs]} {incr r} {
+            set ovals [lindex $runs $r 5]
             set k 0
             foreach i [entries $o $r] {
-                dict set items [lindex $keys $i] [nth [lindex $runs $r] $k]
+                if {[llength $ovals] == 1} {
+                    dict set items [lindex $keys $i] [expr {$ovals + $k}]
+                } else {
+                    dict set items [lindex $keys $i] [lindex $ovals $k]
+                }
                 incr k
             }
         }
@@ -234,8 +238,7 @@ proc ::qplot::item {o key e} {
     }
     set r [lsearch -sorted -integer -bisect $starts $e]
     if {$r < 0} return
-    set run [lindex $runs $r]
-    lassign $run base first n entries
+    lassign [lindex $runs $r] base first n entries decoded ovals
     if {$entries eq ""} {
         set k [expr {$e - $first}]
         if {$k >= $n} return
@@ -243,14 +246,10 @@ proc ::qplot::item {o key e} {
         set k [lsearch -sorted -integer -exact [entries $o $r] $e]
         if {$k < 0} return
     }
-    return [list [nth $run $k] [expr {$base + $k}]]
-}
-
-# The item of the k-th oval of a run.
-proc ::qplot::nth {run k} {
-    set items [lindex $run 5]
-    if {[llength $items] == 1} {return [expr {$items + $k}]}
-    return [lindex $items $k]
+    if {[llength $ovals] == 1} {
+        return [list [expr {$ovals + $k}] [expr {$base + $k}]]
+    }
+    return [list [lindex $ovals $k] [expr {$base + $k}]]
 }
 
 # The entry indices of run r, as a list.

@@ -336,14 +336,16 @@ TEST_F(Partial, FreeingRemovesTheDrawingState)
 {
     run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3;");
     auto exists = [&](const std::string& name) { return gui.eval("info exists ::" + name) == "1"; };
-    for (const char* suffix : {"_items", "_runs", "_starts", "_topitem", "_known", "_unhighlighted"})
-        EXPECT_TRUE(exists(id + suffix)) << suffix;
+    const std::vector<std::string> drawing = {"_items",   "_runs",    "_starts", "_drawn",
+                                              "_fills",   "_touched", "_topitem", "_known",
+                                              "_unhighlighted"};
+    for (const std::string& suffix : drawing) EXPECT_TRUE(exists(id + suffix)) << suffix;
     gui.send(w + " mouse 15 65 1 0;" + w + " mouseup 15 65 1 0;" + w + " cut;");
     gui.sync();
     ASSERT_EQ(gui.object_ids(w).size(), 1u);
-    for (const char* suffix :
-         {"_items", "_runs", "_starts", "_topitem", "_known", "_unhighlighted", "_pointdict"})
-        EXPECT_FALSE(exists(id + suffix)) << suffix;
+    for (const std::string& suffix : drawing) EXPECT_FALSE(exists(id + suffix)) << suffix;
+    EXPECT_FALSE(exists(id + "_pointdict"));
+    EXPECT_FALSE(exists(id + "_old"));
 }
 
 }  // namespace
