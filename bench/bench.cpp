@@ -102,6 +102,32 @@ void no_delay(PdGui& gui)
 // Draws the last frame now, as the screen would.
 void render(PdGui& gui) { gui.eval("update idletasks"); }
 
+// When the GUI has drawn the plotter's last drawing on screen: each full
+// drawing ends with an idle callback, which runs after the canvas's own
+// redisplay, and notes the time (Tcl's clock, in microseconds).
+void note_drawn(PdGui& gui)
+{
+    gui.eval("rename ::qplot::draw_end ::bench_draw_end\n"
+             "proc ::qplot::draw_end {args} {::bench_draw_end {*}$args; ::bench_drawn}\n"
+             "rename ::qplot::walk ::bench_walk_proc\n"
+             "proc ::qplot::walk {args} {::bench_walk_proc {*}$args; ::bench_drawn}\n"
+             "proc ::bench_drawn {} {after idle {set ::bench_shown [clock microseconds]}}");
+}
+
+// The clock to measure a drawing from, and the milliseconds from it to its
+// last oval on screen (-1 if nothing was drawn).
+double drawn_from(PdGui& gui)
+{
+    gui.eval("unset -nocomplain ::bench_shown");
+    return std::atof(gui.eval("clock microseconds").c_str());
+}
+
+double drawn_ms(PdGui& gui, double from)
+{
+    if (gui.eval("info exists ::bench_shown") != "1") return -1;
+    return (std::atof(gui.eval("set ::bench_shown").c_str()) - from) / 1000;
+}
+
 double usec(PdGui& gui, const std::string& script, int times = 1)
 {
     return std::atof(gui.eval("lindex [time {" + script + "} " + std::to_string(times) + "] 0").c_str());
@@ -154,35 +180,39 @@ void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
              ".floor.c create oval $a $b $c $d -fill black -tags floor}}");
 }
 
-// The floor for setpoints, in three timed parts, medians of three of each
-// and of their sums: the dictionary built from one literal "set" (a fresh
-// copy of the line, as a chunk from pd would be, made a dictionary), the
-// ovals created by a compiled loop over their corners, and the render.
-void measure_floor(PdGui& gui)
+// One run of the floor, in three timed parts: the dictionary built from one
+// literal "set" (a fresh copy of the line, as a chunk from pd would be, made
+// a dictionary), the ovals created by a compiled loop over their corners,
+// and the render. The floor's canvas is left empty again afterwards, so
+// that runs of the floor can go between those of the plotter, each next to
+// the figure it is held against: on a shared machine the speed drifts
+// within one run of the benchmark.
+struct FloorRun {
+    double dict, ovals, shown, total;
+};
+
+FloorRun floor_once(PdGui& gui)
 {
-    std::vector<double> dict, ovals, shown, total;
-    for (int r = 0; r < runs; r++) {
-        // numbers Tk has not read before, as the walk's are: Tk keeps what
-        // it read from a number in the number, and a second loop over the
-        // same list is a third faster than the first
-        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; "
-                 "set ::floor_corners [lmap v $::floor_corners {expr {$v * 1.0}}]; update");
-        double t0 = now_ms();
-        gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
-        double t1 = now_ms();
-        gui.eval("::floor_ovals");
-        double t2 = now_ms();
-        render(gui);
-        double t3 = now_ms();
-        dict.push_back(t1 - t0);
-        ovals.push_back(t2 - t1);
-        shown.push_back(t3 - t1);
-        total.push_back(t3 - t0);
-    }
-    report("floor_ms", median(total));
-    report("floor_dict_ms", median(dict));
-    report("floor_ovals_ms", median(ovals));
-    report("floor_shown_ms", median(shown));
+    // numbers Tk has not read before, as the walk's are: Tk keeps what it
+    // read from a number in the number, and a second loop over the same
+    // list is a third faster than the first
+    gui.eval("set ::floor_corners [lmap v $::floor_corners {expr {$v * 1.0}}]; update");
+    double t0 = now_ms();
+    gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
+    double t1 = now_ms();
+    gui.eval("::floor_ovals");
+    double t2 = now_ms();
+    render(gui);
+    double t3 = now_ms();
+    gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
+    return {t1 - t0, t2 - t1, t3 - t1, t3 - t0};
+}
+
+double median_of(const std::vector<FloorRun>& runs, double FloorRun::*part)
+{
+    std::vector<double> v;
+    for (const FloorRun& r : runs) v.push_back(r.*part);
+    return median(v);
 }
 
 // The first single-point message after a full redraw: the GUI's time for
@@ -257,17 +287,24 @@ void case_plot(int n)
     }
     report("sync_idle_ms", median(idle));
 
-    // setpoints end to end: from the message to the last oval on screen
+    // setpoints end to end: from the message to the last oval on screen,
+    // each run followed by one of the Tk floor in the same interpreter (set
+    // up with the dictionary the first run made); and to the end of the
+    // harness's round trips that make sure nothing else comes
+    note_drawn(gui);
     double gui_before = rss_mb(0), host_before = rss_mb(gui.pd_pid());
-    std::vector<double> total, host;
-    std::string sent;
+    std::vector<double> total, closing, host;
+    std::vector<FloorRun> floor_near_setpoints, floor_near_redraw;
+    std::string sent, dict_text;
     for (int r = 0; r < runs; r++) {
         std::size_t mark = gui.mark(), err = gui.stderr_text().size();
+        double from = drawn_from(gui);
         double t0 = now_ms();
         gui.send("go bang;");
         gui.sync();
         render(gui);
-        total.push_back(now_ms() - t0);
+        closing.push_back(now_ms() - t0);
+        total.push_back(drawn_ms(gui, from) < 0 ? closing.back() : drawn_ms(gui, from));
         std::string out = gui.stderr_text().substr(err);
         std::size_t at = out.find("hostms: ");
         if (at != std::string::npos) host.push_back(std::atof(out.c_str() + at + 8));
@@ -278,9 +315,13 @@ void case_plot(int n)
                                  (double)(gui.mark() - mark) / (1 << 20));
             report("host_mb", rss_mb(gui.pd_pid()));
             report("host_growth_mb", rss_mb(gui.pd_pid()) - host_before);
+            dict_text = gui.eval("set " + id + "_pointdict");
+            floor_setup(gui, p, dict_text);
         }
+        floor_near_setpoints.push_back(floor_once(gui));
     }
     report("setpoints_ms", median(total));
+    report("setpoints_closing_ms", median(closing));
     if (!host.empty()) report("host_format_ms", median(host));
     report("bytes", (double)sent.size());
     int drawn = std::atoi(gui.eval("llength [" + c + " find withtag " + id + "_points]").c_str());
@@ -312,15 +353,23 @@ void case_plot(int n)
     }
 
     // one full redraw
-    std::vector<double> redraw;
+    std::vector<double> redraw, redraw_closing;
     for (int r = 0; r < runs; r++) {
+        double from = drawn_from(gui);
         double t0 = now_ms();
         gui.send("plot xrange 0 1;");
         gui.sync();
         render(gui);
-        redraw.push_back(now_ms() - t0);
+        redraw_closing.push_back(now_ms() - t0);
+        redraw.push_back(drawn_ms(gui, from) < 0 ? redraw_closing.back() : drawn_ms(gui, from));
+        floor_near_redraw.push_back(floor_once(gui));
     }
     report("redraw_ms", median(redraw));
+    report("redraw_closing_ms", median(redraw_closing));
+    report("floor_ms", median_of(floor_near_setpoints, &FloorRun::total));
+    report("floor_dict_ms", median_of(floor_near_setpoints, &FloorRun::dict));
+    report("floor_ovals_ms", median_of(floor_near_setpoints, &FloorRun::ovals));
+    report("floor_shown_ms", median_of(floor_near_redraw, &FloorRun::shown));
 
     // bursts of 200 single-point messages, each sent as one batch
     std::mt19937 rng(2);
@@ -403,11 +452,6 @@ void case_plot(int n)
         render(gui);
         report("stream_lag_ms", now_ms() - t0);
     }
-
-    // the Tk floor in the same interpreter, and its parts
-    std::string dict_text = gui.eval("set " + id + "_pointdict");
-    floor_setup(gui, p, dict_text);
-    measure_floor(gui);
 
     // and the same as one literal create command per oval, evaluated as
     // pd-gui evaluates a chunk from pd: what the GUI would do if the plug-in
@@ -806,8 +850,13 @@ void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& pl
     row("  the walk's ovals / Tk's own loop (ms)", vs(plot, "walk_ms", plot, "floor_ovals_ms"));
     row("  evaluating the load / literal dict (ms)", vs(plot, "gui_eval_ms", plot, "floor_dict_ms"));
     row("one full redraw (xrange) / ovals' floor", vs(plot, "redraw_ms", plot, "floor_shown_ms"));
-    row("Pd data structures / setpoints (ms)", [&](int n) {
-        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_ms");
+    row("  both, to the harness's last round trip (ms) [4]", [&](int n) {
+        double x = get(plot, n, "setpoints_closing_ms"), y = get(plot, n, "redraw_closing_ms");
+        if (x < 0 || y < 0) return std::string("-");
+        return fmt("%.1f", x) + " / " + fmt("%.1f", y);
+    });
+    row("Pd data structures / setpoints (ms) [4]", [&](int n) {
+        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_closing_ms");
         if (x < 0 || y <= 0) return std::string("not run");
         return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.1fx", x / y);
     });
@@ -946,8 +995,12 @@ int table(const std::string& self)
     if (with_old)
         std::printf("[3] the plug-in in QPLOT_BENCH_BEFORE (%s), measured the same way in this run\n",
                     earlier);
-    std::printf("[4] part of every end-to-end time (a sync ends with two quiet round trips);\n"
-                "    the floors, measured inside the GUI, include none.\n"
+    std::printf("[4] a sync ends with two quiet round trips to pd, which make sure nothing\n"
+                "    else comes. The end-to-end figures held to a floor end earlier, when the\n"
+                "    GUI has drawn the last oval on screen (an idle callback after the\n"
+                "    plotter's last drawing line); the rows marked [4] run to the last trip,\n"
+                "    as the data-structure scatter's time does. Each run of a floor is\n"
+                "    measured inside the GUI right after the run it is held against.\n"
                 "[5] the same plug-in built without the copy of the points that nearest\n"
                 "    answers from and full redraws walk (QPLOT_BENCH_NO_COPY): the GUI then\n"
                 "    walks its dictionary itself and takes every text as rows; measured the\n"
