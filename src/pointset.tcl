@@ -23,7 +23,7 @@ namespace eval ::qplot {}
 # dictionary.
 proc ::qplot::load {o size rows} {
     upvar #0 ${o}_pointdict d
-    unset -nocomplain d
+    drop $o
     if {![llength $rows]} return
     set l {}
     foreach {key x y} $rows {
@@ -44,10 +44,23 @@ proc ::qplot::load {o size rows} {
 # by entry.
 proc ::qplot::load_entries {o entries} {
     upvar #0 ${o}_pointdict d
-    unset -nocomplain d
+    drop $o
     if {$entries eq ""} return
     set d [lrange $entries 0 end]
     dict size $d
+}
+
+# Takes away the dictionary a load replaces. Freeing a large one takes the
+# GUI a while, which it spends once it is idle, as it is while pd works out
+# the ovals of the new one, instead of before reading the new one; until
+# then the old one is ::qplot::dropped(o).
+proc ::qplot::drop {o} {
+    upvar #0 ${o}_pointdict d
+    variable dropped
+    if {![info exists d]} return
+    if {![info exists dropped($o)]} {after idle [list unset -nocomplain ::qplot::dropped($o)]}
+    set dropped($o) $d
+    unset d
 }
 
 # rows: identifier and colour name for every row of a setlabels text.
@@ -123,4 +136,5 @@ proc ::qplot::clear {o} {
 proc ::qplot::forget {o} {
     clear $o
     forget_drawn $o
+    unset -nocomplain ::qplot::dropped($o)
 }

@@ -346,6 +346,16 @@ TEST_F(Partial, FreeingRemovesTheDrawingState)
     for (const std::string& suffix : drawing) EXPECT_FALSE(exists(id + suffix)) << suffix;
     EXPECT_FALSE(exists(id + "_pointdict"));
     EXPECT_FALSE(exists(id + "_old"));
+    // a dictionary a load replaced goes once the GUI is idle, or with the
+    // plotter if that comes first
+    gui.inject("::qplot::load_entries " + id + " {a {x 1}}\n::qplot::load_entries " + id +
+               " {b {x 2}}\n");
+    EXPECT_TRUE(exists("qplot::dropped(" + id + ")"));
+    gui.sync();
+    EXPECT_FALSE(exists("qplot::dropped(" + id + ")"));
+    gui.inject("::qplot::load_entries " + id + " {c {x 3}}\n::qplot::forget " + id + "\n");
+    EXPECT_FALSE(exists("qplot::dropped(" + id + ")"));
+    EXPECT_FALSE(exists(id + "_pointdict"));
 }
 
 }  // namespace
