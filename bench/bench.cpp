@@ -304,7 +304,8 @@ void case_plot(int n)
         gui.sync();
         render(gui);
         closing.push_back(now_ms() - t0);
-        total.push_back(drawn_ms(gui, from) < 0 ? closing.back() : drawn_ms(gui, from));
+        double shown = drawn_ms(gui, from);
+        total.push_back(shown < 0 ? closing.back() : shown);
         std::string out = gui.stderr_text().substr(err);
         std::size_t at = out.find("hostms: ");
         if (at != std::string::npos) host.push_back(std::atof(out.c_str() + at + 8));
@@ -361,7 +362,8 @@ void case_plot(int n)
         gui.sync();
         render(gui);
         redraw_closing.push_back(now_ms() - t0);
-        redraw.push_back(drawn_ms(gui, from) < 0 ? redraw_closing.back() : drawn_ms(gui, from));
+        double shown = drawn_ms(gui, from);
+        redraw.push_back(shown < 0 ? redraw_closing.back() : shown);
         floor_near_redraw.push_back(floor_once(gui));
     }
     report("redraw_ms", median(redraw));

@@ -132,7 +132,8 @@ void qplot_pick_entry_word(t_qplot *x, t_tclline *l, t_symbol *s)
 
 void qplot_pick_lit_words(t_qplot *x, t_tclline *l)
 {
-    for (uint32_t i = 0; qplot_pick_whole(x) && i < x->x_pick.p_nlit; i++)
+    if (!qplot_pick_whole(x)) return;
+    for (uint32_t i = 0; i < x->x_pick.p_nlit; i++)
         tclline_printf(l, " %ld", pick_find(&x->x_pick, x->x_pick.p_lit[i]));
 }
 

@@ -70,8 +70,8 @@ proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
 # shown.
 proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
     upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    unset -nocomplain items ::${o}_unhighlighted ::${o}_runs ::${o}_starts ::${o}_drawn \
-        ::${o}_fills ::${o}_touched
+    unset -nocomplain items ::${o}_unhighlighted
+    forget_runs $o
     set items {}
     set above [lindex [$c find withtag ${o}_frame] end]
     set known 0
@@ -91,8 +91,14 @@ proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
 
 # Forgets what the plotter drew, when its ovals are erased or it is freed.
 proc ::qplot::forget_drawn {o} {
-    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted \
-        ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_fills ::${o}_touched ::${o}_old
+    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted ::${o}_old
+    forget_runs $o
+}
+
+# Forgets the runs of ovals and what goes with them, once O_items holds the
+# ovals instead or nothing is drawn.
+proc ::qplot::forget_runs {o} {
+    unset -nocomplain ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_fills ::${o}_touched
 }
 
 # Draws the ovals the plug-in worked out from its copy of the dictionary for
@@ -224,15 +230,11 @@ proc ::qplot::item {o key e} {
             set ovals [lindex $runs $r 5]
             set k 0
             foreach i [entries $o $r] {
-                if {[llength $ovals] == 1} {
-                    dict set items [lindex $keys $i] [expr {$ovals + $k}]
-                } else {
-                    dict set items [lindex $keys $i] [lindex $ovals $k]
-                }
+                dict set items [lindex $keys $i] [nth $ovals $k]
                 incr k
             }
         }
-        unset runs starts ::${o}_drawn ::${o}_fills ::${o}_touched
+        forget_runs $o
         if {[dict exists $items $key]} {return [list [dict get $items $key]]}
         return
     }
@@ -246,10 +248,13 @@ proc ::qplot::item {o key e} {
         set k [lsearch -sorted -integer -exact [entries $o $r] $e]
         if {$k < 0} return
     }
-    if {[llength $ovals] == 1} {
-        return [list [expr {$ovals + $k}] [expr {$base + $k}]]
-    }
-    return [list [lindex $ovals $k] [expr {$base + $k}]]
+    return [list [nth $ovals $k] [expr {$base + $k}]]
+}
+
+# The item of the k-th oval of a run whose items are ovals.
+proc ::qplot::nth {ovals k} {
+    if {[llength $ovals] == 1} {return [expr {$ovals + $k}]}
+    return [lindex $ovals $k]
 }
 
 # The entry indices of run r, as a list.
