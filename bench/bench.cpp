@@ -9,7 +9,7 @@
 // Every measurement runs in a fresh process of its own (this program, run
 // again with --case), so that memory figures start from a clean slate.
 #include "pd_gui.h"
-#include "pick_index.h"
+#include "pointstore.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -109,8 +109,7 @@ void note_drawn(PdGui& gui)
 {
     gui.eval("rename ::qplot::draw_end ::bench_draw_end\n"
              "proc ::qplot::draw_end {args} {::bench_draw_end {*}$args; ::bench_drawn}\n"
-             "rename ::qplot::walk ::bench_walk_proc\n"
-             "proc ::qplot::walk {args} {::bench_walk_proc {*}$args; ::bench_drawn}\n"
+
              "proc ::bench_drawn {} {after idle {set ::bench_shown [clock microseconds]}}");
 }
 
@@ -608,47 +607,46 @@ void case_pick(int n)
 {
     const Points p = points(n);
     FakeSymbols syms(p);
-    t_pick_alloc alloc = {bench_get, bench_resize, bench_free};
-    t_pick pick;
-    pick_init(&pick, &alloc);
-    pick_load_begin(&pick, (uint32_t)n);
+    t_store_alloc alloc = {bench_get, bench_resize, bench_free};
+    t_store pick, fresh;
+    store_init(&pick, &alloc);
+    store_load_begin(&pick, &fresh, (uint32_t)n, 3, 0);
     for (int i = 0; i < n; i++)
-        pick_load_row(&pick, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
-    pick_load_end(&pick);
+        store_load_row(&fresh, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
+    store_load_end(&pick, &fresh);
     {
-        t_pick_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
-        t_pick_hit hit;
+        t_store_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
+        t_store_hit hit;
         double t0 = now_ms();
-        pick_nearest(&pick, &q, 1, &hit);  // builds the tree
+        store_nearest(&pick, &q, 1, &hit);  // builds the tree
         report("pick_first_query_ms", now_ms() - t0);
     }
-    report("pick_bytes_per_point", (double)pick_bytes(&pick) / n);
+    report("pick_bytes_per_point", (double)store_bytes(&pick) / n);
 
-    // the same points as the GUI holds them, for the brute force
+    // the same points as the store holds them, for the brute force
     std::vector<double> gx(n), gy(n);
     for (int i = 0; i < n; i++) {
-        gx[i] = pick_gui_number((t_float)p.x[i]);
-        gy[i] = pick_gui_number((t_float)p.y[i]);
+        gx[i] = (t_float)p.x[i];
+        gy[i] = (t_float)p.y[i];
     }
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> u(0, 1);
     const int queries = 20000;
-    std::vector<t_pick_query> qs;
-    for (int i = 0; i < queries; i++)
-        qs.push_back({(double)(t_float)u(rng), (double)(t_float)u(rng), 0, 1, 0, 1, 400, 400});
+    std::vector<t_store_query> qs;
+    for (int i = 0; i < queries; i++) qs.push_back({(t_float)u(rng), (t_float)u(rng), 0, 1, 0, 1, 400, 400});
     volatile uint32_t sink = 0;
     std::vector<double> per_query, per_pass;
     for (int r = 0; r < 5; r++) {
         double t0 = now_ms();
-        for (const t_pick_query& q : qs) {
-            t_pick_hit hit;
-            if (pick_nearest(&pick, &q, 1, &hit)) sink = sink + hit.h_entry;
+        for (const t_store_query& q : qs) {
+            t_store_hit hit;
+            if (store_nearest(&pick, &q, 1, &hit)) sink = sink + hit.h_entry;
         }
         per_query.push_back((now_ms() - t0) * 1000 / queries);
         int passes = std::max(3, 2000000 / n);
         t0 = now_ms();
         for (int k = 0; k < passes; k++) {
-            const t_pick_query& q = qs[k % queries];
+            const t_store_query& q = qs[k % queries];
             double best = HUGE_VAL;
             uint32_t at = 0;
             for (int i = 0; i < n; i++) {
@@ -670,10 +668,10 @@ void case_pick(int n)
     const int moves = 200000;
     double t0 = now_ms();
     for (int i = 0; i < moves; i++)
-        pick_set_position(&pick, &syms.syms[rng() % n], (t_float)u(rng), (t_float)u(rng));
+        store_set_point(&pick, &syms.syms[rng() % n], (t_float)u(rng), (t_float)u(rng), 3, 0);
     report("pick_move_us", (now_ms() - t0) * 1000 / moves);
-    report("pick_bytes_after_moves", (double)pick_bytes(&pick) / n);
-    pick_free(&pick);
+    report("pick_bytes_after_moves", (double)store_bytes(&pick) / n);
+    store_free(&pick);
 }
 
 // In the real pd: 1000 queries of the plug-in one after the other, timed in

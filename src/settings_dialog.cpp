@@ -72,8 +72,9 @@ static void qplot_settings_atoms(t_qplot *x, t_atom *at)
 // changes nothing. The change can be undone with the host's Undo, which
 // sends "ok" with the settings from before (the host records nothing while
 // it undoes or redoes, nor a change that changed nothing). Nothing is drawn
-// while the box is not shown; shown, the box is drawn anew, its look
-// included, and its cords are moved to its new edges.
+// while the box is not shown; shown, the box is drawn anew where it lies
+// among the canvas's items, its look included, and its cords are moved to
+// its new edges.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     t_atom before[6], after[6];
@@ -88,7 +89,6 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     pd_undo_set_objectstate(x->x_glist, &x->x_obj.ob_pd, gensym("ok"), 6, before, 6, after);
     canvas_dirty(x->x_glist, 1);
     if (!qplot_isvisible(x)) return;
-    qplot_erase(x, x->x_glist);
     qplot_redraw_now(x);
     // the cords end at the box's edges, which a new size has moved
     canvas_fixlinesfor(x->x_glist, &x->x_obj);

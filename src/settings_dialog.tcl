@@ -9,15 +9,15 @@
 if {[catch {pd}]} {
     proc pd {args} {pdsend [join $args " "]}
 }
-proc qplot_reply_word {value} {
-    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
-    if {$word eq ""} {return empty}
-    return $word
-}
 # The dialog's six fields, in the order of the reply, each kept in the
 # global variable var_FIELD_ID (ID without its leading dot).
 namespace eval ::qplot {
     variable dialog_fields {width height outline latch snd rcv}
+}
+proc ::qplot::reply_word {value} {
+    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
+    if {$word eq ""} {return empty}
+    return $word
 }
 proc ::qplot::dialog_var {id field} {
     return var_${field}_[string trimleft $id .]
@@ -36,7 +36,7 @@ proc ::qplot::dialog_entries {f a atext avar b btext bvar} {
 proc qplot_ok {id} {
     set words {}
     foreach field $::qplot::dialog_fields {
-        lappend words [qplot_reply_word [concat [set ::[::qplot::dialog_var $id $field]]]]
+        lappend words [::qplot::reply_word [concat [set ::[::qplot::dialog_var $id $field]]]]
     }
     pd [concat $id ok {*}$words \;]
     qplot_cancel $id
