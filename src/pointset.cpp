@@ -27,7 +27,6 @@ void qplot_pointset_new(t_qplot *x)
 {
     static const t_store_alloc host = {store_getbytes, store_resizebytes, store_freebytes};
     store_init(&x->x_store, &host);
-    x->x_pick_gone = 0;
 }
 
 static void out_of_memory(t_qplot *x, const char *selector)
@@ -71,9 +70,27 @@ static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
     return 1;
 }
 
-static t_symbol *identifier(const t_atom *a)
+t_symbol *qplot_key(const t_atom *a)
 {
     return a->a_type == A_FLOAT ? atom_gensym((t_atom *)a) : a->a_w.w_symbol;
+}
+
+// The number an identifier atom gives a new entry, or null for a symbol.
+static const t_float *number_of(const t_atom *a)
+{
+    return a->a_type == A_FLOAT ? &a->a_w.w_float : 0;
+}
+
+// The arguments of a single-point message, checked as the host checks
+// typed ones: the identifier a symbol or a number, then numbers, at least
+// need atoms in all; what follows the most it reads is not looked at.
+static int point_args(t_qplot *x, t_symbol *sel, int argc, const t_atom *argv, int need,
+                      int most)
+{
+    int ok = argc >= need && (argv[0].a_type == A_SYMBOL || argv[0].a_type == A_FLOAT);
+    for (int i = 1; ok && i < most && i < argc; i++) ok = argv[i].a_type == A_FLOAT;
+    if (!ok) pd_error(x, "bad arguments for message '%s' to object 'quarn.plotter'", sel->s_name);
+    return ok;
 }
 
 // The rows replace every point: the new entries are made beside the old
@@ -92,7 +109,7 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
         return;
     }
     for (int i = 0; i < n; i += 4)
-        store_load_row(&fresh, identifier(&v[i]), v[i].a_type == A_FLOAT,
+        store_load_row(&fresh, qplot_key(&v[i]), v[i].a_type == A_FLOAT,
                        v[i].a_type == A_FLOAT ? v[i].a_w.w_float : 0, v[i + 1].a_w.w_float,
                        v[i + 2].a_w.w_float);
     store_load_end(&x->x_store, &fresh);
@@ -100,8 +117,10 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
     qplot_redraw(x);
 }
 
-// The rows colour the points they name; identifiers new to the point set
-// get their place, without position. Each row can add an entry and a
+// The rows colour the points they name, a label that is a name by its
+// place among the text's names (pointset_rules.h), so that the classes of
+// a named data set differ; identifiers new to the point set get their
+// place, without position, and the kind of their row's identifier. Each row can add an entry and a
 // style, made room for first; a row's style is one of eight colours of a
 // style that is there already, or of a new entry's.
 static void qplot_setlabels(t_qplot *x, t_symbol *s)
@@ -116,15 +135,19 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
         out_of_memory(x, "setlabels");
         return;
     }
-    for (int i = 0; i < n; i += 3) store_set_class(st, identifier(&v[i]), qplot_label_index(&v[i + 1]));
+    t_label_names names = {};
+    for (int i = 0; i < n; i += 3)
+        store_set_class(st, qplot_key(&v[i]), qplot_label_index(&v[i + 1], &names),
+                        number_of(&v[i]));
     if (!qplot_have_gui()) return;
     if (n) {
         t_tclline l;
         start_call(&l, "labels", x);
         tclline_text(&l, " {");
+        names = {};
         for (int i = 0; i < n; i += 3) {
-            tclline_word(&l, atom_gensym(&v[i])->s_name);
-            tclline_printf(&l, " %s ", colours[qplot_label_index(&v[i + 1])]);
+            tclline_word(&l, qplot_key(&v[i])->s_name);
+            tclline_printf(&l, " %s ", colours[qplot_label_index(&v[i + 1], &names)]);
         }
         tclline_text(&l, "}");
         tclline_end(&l);
@@ -132,9 +155,13 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
     qplot_redraw(x);
 }
 
-static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
-                           t_floatarg size, t_floatarg colour)
+// "setpoint ID X Y [SIZE COLOUR]"; an absent size or colour counts as 0.
+static void qplot_setpoint(t_qplot *x, t_symbol *sel, int argc, t_atom *argv)
 {
+    if (!point_args(x, sel, argc, argv, 3, 5)) return;
+    t_symbol *s = qplot_key(&argv[0]);
+    t_float fx = atom_getfloatarg(1, argc, argv), fy = atom_getfloatarg(2, argc, argv);
+    t_float size = atom_getfloatarg(3, argc, argv), colour = atom_getfloatarg(4, argc, argv);
     double written;
     int cls;
     if (size == 0) {
@@ -146,7 +173,7 @@ static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy
         written = whole < 1 ? 1 : whole;
         cls = qplot_colour_index(colour);
     }
-    if (!store_set_point(&x->x_store, s, fx, fy, written, cls)) {
+    if (!store_set_point(&x->x_store, s, fx, fy, written, cls, number_of(&argv[0]))) {
         out_of_memory(x, "setpoint");
         return;
     }
@@ -164,10 +191,14 @@ static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy
     qplot_update_one(x, store_find(&x->x_store, s));
 }
 
-static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
+// "pointsize ID SIZE"
+static void qplot_pointsize(t_qplot *x, t_symbol *sel, int argc, t_atom *argv)
 {
+    if (!point_args(x, sel, argc, argv, 2, 2)) return;
+    t_symbol *s = qplot_key(&argv[0]);
+    t_float size = atom_getfloatarg(1, argc, argv);
     t_float v = size > 1 ? size : 1;
-    if (!store_set_size(&x->x_store, s, v)) {
+    if (!store_set_size(&x->x_store, s, v, number_of(&argv[0]))) {
         out_of_memory(x, "pointsize");
         return;
     }
@@ -180,10 +211,13 @@ static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
     qplot_update_one(x, store_find(&x->x_store, s));
 }
 
-static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
+// "pointcolor ID COLOUR"
+static void qplot_pointcolor(t_qplot *x, t_symbol *sel, int argc, t_atom *argv)
 {
-    int cls = qplot_colour_index(colour);
-    if (!store_set_class(&x->x_store, s, cls)) {
+    if (!point_args(x, sel, argc, argv, 2, 2)) return;
+    t_symbol *s = qplot_key(&argv[0]);
+    int cls = qplot_colour_index(atom_getfloatarg(1, argc, argv));
+    if (!store_set_class(&x->x_store, s, cls, number_of(&argv[0]))) {
         out_of_memory(x, "pointcolor");
         return;
     }
@@ -216,24 +250,36 @@ static void size_word(t_tclline *l, const t_store *st, t_symbol *s)
 // change. A refused highlight has divided back the earlier one and changes
 // no oval, so the canvas keeps the old sizes until the next message that
 // draws; a redraw still queued for earlier messages is done first, since it
-// would otherwise show the sizes divided back.
+// would otherwise show the sizes divided back. Identifiers are symbols or
+// numbers, each naming the point of its key (qplot_key); anything else
+// (a pointer) refuses the highlight.
 static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     int refused = 0;
     for (int i = 0; i < argc; i++)
-        if (argv[i].a_type != A_SYMBOL) refused = 1;
+        if (argv[i].a_type != A_SYMBOL && argv[i].a_type != A_FLOAT) refused = 1;
+    enum { few = 64 };
+    // the names as the symbols of their keys
+    t_atom key_room[few], *keys = key_room;
+    int nkeys = refused ? 0 : argc;
+    if (nkeys > few && !(keys = (t_atom *)getbytes(nkeys * sizeof(t_atom)))) {
+        out_of_memory(x, "highlight");
+        return;
+    }
+    for (int i = 0; i < nkeys; i++) SETSYMBOL(&keys[i], qplot_key(&argv[i]));
     t_store *st = &x->x_store;
     if (refused && x->x_redraw_queued && qplot_have_gui()) qplot_redraw_now(x);
     // the last list, which the change replaces
-    enum { few = 64 };
     t_symbol *room[few], **last = room;
     uint32_t was = st->st_nlit;
     if (was > few && !(last = (t_symbol **)getbytes(was * sizeof(t_symbol *)))) {
+        if (keys != key_room) freebytes(keys, nkeys * sizeof(t_atom));
         out_of_memory(x, "highlight");
         return;
     }
     if (was) memcpy(last, st->st_lit, was * sizeof(t_symbol *));
-    int ok = refused ? store_unhighlight(st) : store_highlight(st, argc, argv);
+    int ok = refused ? store_unhighlight(st) : store_highlight(st, nkeys, keys);
+    if (keys != key_room) freebytes(keys, nkeys * sizeof(t_atom));
     if (ok && qplot_have_gui()) {
         t_tclline l;
         start_call(&l, "highlight", x);
@@ -286,7 +332,6 @@ static void qplot_clear(t_qplot *x)
 // variable the plotter had (its points, highlight list and what it drew).
 void qplot_pointset_free(t_qplot *x)
 {
-    if (x->x_pick_gone) *x->x_pick_gone = 1;
     store_free(&x->x_store);
     if (qplot_have_gui()) sys_vgui("::qplot::forget %lx\n", qplot_id(x));
 }
@@ -295,10 +340,9 @@ void qplot_pointset_setup(t_class *c)
 {
     class_addmethod(c, (t_method)qplot_setpoints, gensym("setpoints"), A_SYMBOL, A_NULL);
     class_addmethod(c, (t_method)qplot_setlabels, gensym("setlabels"), A_SYMBOL, A_NULL);
-    class_addmethod(c, (t_method)qplot_setpoint, gensym("setpoint"), A_SYMBOL, A_FLOAT, A_FLOAT,
-                    A_DEFFLOAT, A_DEFFLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_setpoint, gensym("setpoint"), A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_highlight, gensym("highlight"), A_GIMME, A_NULL);
-    class_addmethod(c, (t_method)qplot_pointsize, gensym("pointsize"), A_SYMBOL, A_FLOAT, A_NULL);
-    class_addmethod(c, (t_method)qplot_pointcolor, gensym("pointcolor"), A_SYMBOL, A_FLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_pointsize, gensym("pointsize"), A_GIMME, A_NULL);
+    class_addmethod(c, (t_method)qplot_pointcolor, gensym("pointcolor"), A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_clear, gensym("clear"), A_NULL);
 }

@@ -8,6 +8,10 @@
 struct t_tclline;
 
 // pointset.cpp
+// The key a message names a point by: a symbol's own name, a number's text
+// as the host writes it (atom_gensym, "%g"), which is how a load keys the
+// rows of a text, so that the number 7 and the symbol "7" name one point.
+t_symbol *qplot_key(const t_atom *a);
 void qplot_pointset_new(t_qplot *x);
 void qplot_pointset_free(t_qplot *x);
 void qplot_pointset_setup(t_class *c);

@@ -18,10 +18,19 @@ int qplot_colour_index(t_float f)
     return colour_number_index(qplot_trunc(f));
 }
 
-int qplot_label_index(const t_atom *label)
+int qplot_label_index(const t_atom *label, t_label_names *names)
 {
     if (label->a_type == A_FLOAT) return colour_number_index(qplot_trunc(label->a_w.w_float));
-    return colour_number_index(strtol(label->a_w.w_symbol->s_name, nullptr, 10));
+    t_symbol *s = label->a_w.w_symbol;
+    char *end;
+    long n = strtol(s->s_name, &end, 10);
+    if (end != s->s_name) return colour_number_index(n);
+    // a name, by its place; past the seventh, a number held to 6
+    for (int k = 0; k < names->n_count; k++)
+        if (names->n_sym[k] == s) return colour_number_index(k);
+    if (names->n_count == 7) return colour_number_index(7);
+    names->n_sym[names->n_count] = s;
+    return colour_number_index(names->n_count++);
 }
 
 static int is_identifier(const t_atom *a)

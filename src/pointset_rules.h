@@ -13,9 +13,21 @@ extern const char *colours[8];
 // held to -1..6. Returns the table index 0..7.
 int qplot_colour_index(t_float f);
 
+// The names a setlabels text has given as labels so far, in the order of
+// their first appearance: a name's colour number is its place among them,
+// and only the first seven places have a colour of their own. Zeroed
+// before the text's first row.
+struct t_label_names {
+    t_symbol *n_sym[7];
+    int n_count;
+};
+
 // A setlabels label: a float truncated toward zero, a symbol's text read as a
-// base-10 integer, then held to -1..6. Returns the table index 0..7.
-int qplot_label_index(const t_atom *label);
+// base-10 integer, then held to -1..6. A symbol whose text holds no such
+// integer at its start is a name, whose number is its place among the
+// text's names (0 for the first, then 1, ...), held to 6 as well. Returns
+// the table index 0..7.
+int qplot_label_index(const t_atom *label, t_label_names *names);
 
 // Rows of "identifier x y ;" (setpoints) and "identifier label ;"
 // (setlabels), counted by position; an identifier is a float or a symbol.

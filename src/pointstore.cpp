@@ -373,10 +373,11 @@ void store_load_end(t_store *s, t_store *fresh)
 }
 
 // The entry of sym, added at the end if it has none, in room made before.
-static uint32_t entry_of(t_store *s, t_symbol *sym)
+static uint32_t entry_of(t_store *s, t_symbol *sym, const t_float *number)
 {
     long i = store_find(s, sym);
-    return i >= 0 ? (uint32_t)i : append(s, sym, 0, 0);
+    if (i >= 0) return (uint32_t)i;
+    return number ? append(s, sym, store_number_bit, *number) : append(s, sym, 0, 0);
 }
 
 // Entry i at a new place, the tree kept in step: an entry that moves leaves
@@ -404,26 +405,27 @@ static void move_entry(t_store *s, uint32_t i, t_float x, t_float y)
     if (!s->st_stale) tree_tidy(s);
 }
 
-int store_set_point(t_store *s, t_symbol *sym, t_float x, t_float y, double size, int cls)
+int store_set_point(t_store *s, t_symbol *sym, t_float x, t_float y, double size, int cls,
+                    const t_float *number)
 {
     if (!store_reserve(s, store_find(s, sym) < 0, 1)) return 0;
-    uint32_t i = entry_of(s, sym);
+    uint32_t i = entry_of(s, sym, number);
     move_entry(s, i, x, y);
     restyle(s, i, 1, STORE_HAS_SIZE | STORE_HAS_CLASS, size, cls);
     return 1;
 }
 
-int store_set_size(t_store *s, t_symbol *sym, double size)
+int store_set_size(t_store *s, t_symbol *sym, double size, const t_float *number)
 {
     if (!store_reserve(s, store_find(s, sym) < 0, 1)) return 0;
-    restyle(s, entry_of(s, sym), 0, STORE_HAS_SIZE, size, 0);
+    restyle(s, entry_of(s, sym, number), 0, STORE_HAS_SIZE, size, 0);
     return 1;
 }
 
-int store_set_class(t_store *s, t_symbol *sym, int cls)
+int store_set_class(t_store *s, t_symbol *sym, int cls, const t_float *number)
 {
     if (!store_reserve(s, store_find(s, sym) < 0, 1)) return 0;
-    restyle(s, entry_of(s, sym), 0, STORE_HAS_CLASS, 0, cls);
+    restyle(s, entry_of(s, sym, number), 0, STORE_HAS_CLASS, 0, cls);
     return 1;
 }
 

@@ -133,11 +133,14 @@ void store_load_end(t_store *s, t_store *fresh);
 int store_reserve(t_store *s, uint32_t entries, uint32_t styles);
 
 // The keys of the entry of sym, as "dict set" writes them: an entry for
-// sym is added at the end if it has none. setpoint sets all four,
+// sym is added at the end if it has none, of the kind the message named
+// it by, as a load makes one: a number's (*number, which it answers with)
+// where number is given, else a symbol's. setpoint sets all four,
 // pointsize the size, pointcolor and each row of setlabels the class.
-int store_set_point(t_store *s, t_symbol *sym, t_float x, t_float y, double size, int cls);
-int store_set_size(t_store *s, t_symbol *sym, double size);
-int store_set_class(t_store *s, t_symbol *sym, int cls);
+int store_set_point(t_store *s, t_symbol *sym, t_float x, t_float y, double size, int cls,
+                    const t_float *number = 0);
+int store_set_size(t_store *s, t_symbol *sym, double size, const t_float *number = 0);
+int store_set_class(t_store *s, t_symbol *sym, int cls, const t_float *number = 0);
 
 // A highlight: the sizes of the last list divided back by 3 (skipping
 // identifiers whose entry or size is gone), then each of names (symbols)
@@ -177,9 +180,30 @@ void store_forget_ovals(t_store *s);
 // The nearest entry before i that has an oval, or -1.
 long store_oval_before(const t_store *s, uint32_t i);
 
-// --- nearest -------------------------------------------------------------
+// --- queries -------------------------------------------------------------
 
 // Fills out with the at most k drawn entries nearest q's place, closest
 // first, equal distances in the order of first appearance; returns how
 // many. None when q's place is not finite.
 uint32_t store_nearest(t_store *s, const t_store_query *q, uint32_t k, t_store_hit *out);
+
+// The hits of a query whose answer has no size known beforehand, in memory
+// from the store's allocator: store_hits_free gives it back.
+struct t_store_hits {
+    t_store_hit *h_hit;
+    uint32_t h_n, h_cap;
+};
+void store_hits_free(t_store *s, t_store_hits *h);
+
+// The drawn entries whose distance from q's place, measured as nearest
+// measures it, is at most r pixels (a point on the circle counts), at most k
+// of them, in nearest's order. None when q's place or r is not a number,
+// or r is below 0. Returns 0 without memory, with no hits.
+int store_within(t_store *s, const t_store_query *q, double r, uint32_t k, t_store_hits *out);
+
+// The drawn entries whose place lies in the rectangle of corners (x1, y1)
+// and (x2, y2), in the ranges' units, edges included, in the order of
+// first appearance (h_dist 0); q's place is not read. None when a corner
+// is not a number. Returns 0 without memory, with no hits.
+int store_inside(t_store *s, const t_store_query *q, t_float x1, t_float y1, t_float x2,
+                 t_float y2, t_store_hits *out);

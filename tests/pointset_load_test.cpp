@@ -408,7 +408,8 @@ TEST_F(Load, NamesWithoutTextAreReported)
         }
 }
 
-// Labels choose colours: floats truncated, symbols read as base-10 integers,
+// Labels choose colours: floats truncated, symbols read as base-10 integers
+// (a symbol without one, a name, takes its place among the text's names),
 // everything below -1 black and above 6 orange, a float that is not a
 // number as 0. Only class changes; a label for an identifier without a point
 // makes an entry the drawing passes over.
@@ -505,6 +506,46 @@ TEST_F(Load, LabelsColourThePoints)
     EXPECT_NE(redraws(gui, id), frame);
     EXPECT_EQ(whole_dict(), before);
     EXPECT_EQ(ovals(gui, w, id), drawn);
+}
+
+// A label that is a name takes the colour number of its place among the
+// distinct names of its text, in the order they first come (past the
+// seventh, orange, as numbers above 6 are), whatever numbers lie between
+// them; each text counts its names afresh.
+TEST_F(Load, NamesAsLabelsTakeColoursByTheirPlace)
+{
+    const struct {
+        std::string label;
+        const char* colour;
+    } cases[] = {
+        {"setosa", "red"},   {"versicolor", "green"}, {"setosa", "red"},  {"4", "magenta"},
+        {"virginica", "blue"}, {stored("2abc"), "blue"}, {"n4", "yellow"}, {"n5", "magenta"},
+        {"n6", "cyan"},      {"n7", "orange"},        {"n8", "orange"},   {"versicolor", "green"},
+        {"-1", "black"},
+    };
+    const std::size_t n = sizeof(cases) / sizeof(*cases);
+    std::vector<std::string> points, labels;
+    for (std::size_t i = 0; i < n; i++) {
+        std::string p = "p" + std::to_string(i);
+        points.push_back(p + " " + std::to_string(0.07 * (i + 1)) + " 0.5");
+        labels.push_back(p + " " + cases[i].label);
+    }
+    text("pts", rows(points));
+    text("lab", rows(labels));
+    run("plot setpoints pts;plot setlabels lab;");
+    std::vector<Oval> drawn = ovals(gui, w, id);
+    ASSERT_EQ(drawn.size(), n);
+    for (std::size_t i = 0; i < n; i++) {
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_EQ(value("p" + std::to_string(i), "class"), cases[i].colour);
+        EXPECT_EQ(drawn[i].fill, cases[i].colour);
+    }
+    text("lab", rows({"p0 virginica", "p1 setosa", "p2 virginica"}));
+    run("plot setlabels lab;");
+    EXPECT_EQ(value("p0", "class"), "red");
+    EXPECT_EQ(value("p1", "class"), "green");
+    EXPECT_EQ(value("p2", "class"), "red");
+    EXPECT_EQ(ovals(gui, w, id)[1].fill, "green");
 }
 
 // The right inlet passes setlabels on as the left one takes it, and refuses

@@ -27,7 +27,8 @@ Oval at(double sx, double sy, double d, const std::string& fill)
 }
 
 // A plotter hearing "plot", texts pts, lab, bad (refused by both loaders)
-// and none (empty), and a way to send messages holding NaN or infinities.
+// and none (empty), and a way to send messages holding NaN, infinities or
+// a pointer (to a scalar of the struct qhl in the closed subpatch qdata).
 class Messages : public PatchTest {
 protected:
     Messages() : PatchTest("m") {}
@@ -52,6 +53,17 @@ protected:
         connect(rsuf, 0, suf, 1);
         connect(suf, 0, trim, 0);
         connect(trim, 0, s, 0);
+        add(500, 10, "struct qhl float x");
+        std::size_t since = gui.canvas_events().size();
+        add(500, 40, "pd qdata");
+        gui.wait_new_window(since);
+        gui.send("pd-qdata vis 0;pd-qdata scalar qhl 1;");
+        int rptr = add(500, 70, "r ptr");
+        gui.msg("m", 500, 100, "traverse pd-qdata \\, next");
+        int walk = next++, pointer = add(500, 130, "pointer");
+        connect(rptr, 0, walk, 0);
+        connect(walk, 0, pointer, 0);
+        connect(pointer, 0, pre, 0);
         gui.send("bad addline a 1 2 3 \\; ;");
         found_plotter();
     }
@@ -64,7 +76,7 @@ protected:
             const char* word;
             const char* factors;
         } specials[] = {{"@nan", "1e+300 1e+300 0"}, {"@inf", "1e+300 1e+300 1"},
-                        {"@-inf", "-1e+300 1e+300 1"}};
+                        {"@-inf", "-1e+300 1e+300 1"}, {"@ptr", nullptr}};
         for (const auto& s : specials) {
             std::size_t p = msg.find(s.word);
             if (p == std::string::npos || (msg.size() > p + std::strlen(s.word) &&
@@ -72,6 +84,7 @@ protected:
                 continue;
             std::string before = msg.substr(0, p), after = msg.substr(p + std::strlen(s.word));
             if (after.find_first_not_of(' ') == std::string::npos) after = " bang";
+            if (!s.factors) return "pre " + before + ";suf" + after + ";ptr bang;";
             return "pre " + before + ";suf" + after + ";val " + s.factors + ";";
         }
         return "plot " + msg + ";";
@@ -290,14 +303,14 @@ TEST_F(Messages, HighlightCountsEveryMention)
     EXPECT_FALSE(gui.var_exists(list));
 }
 
-// A highlight with a number among its arguments is refused after undoing
+// A highlight with a pointer among its arguments is refused after undoing
 // the previous one, and leaves the old drawing until the next redraw.
 TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
 {
     run({"setpoint a 0.2 0.5 2", "setpoint b 0.5 0.5 4"});
     run("highlight b");
     ASSERT_EQ(number("b", "size"), 12);
-    for (const char* msg : {"highlight a 3", "highlight 3 a", "highlight 7"}) {
+    for (const char* msg : {"highlight a @ptr", "highlight @ptr", "highlight b @ptr"}) {
         SCOPED_TRACE(msg);
         const std::size_t before = frame();
         auto [raw, out] = run(msg);
@@ -316,7 +329,7 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     // that redraw shows the sizes from before the refused highlight
     run("highlight b");
     const std::size_t before = frame();
-    run({"xrange 0 1", "highlight 3"});
+    run({"xrange 0 1", "highlight @ptr"});
     EXPECT_NE(frame(), before);
     EXPECT_EQ(number("b", "size"), 4);
     EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.2, 0.5, 6, "red"), at(0.5, 0.5, 36, "red")}));
@@ -458,10 +471,12 @@ TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
         {"pointsize a 2", named, 3},    {"pointcolor a 4", named, 3},     {"pointsizescale 4", all, 4},
         {"highlight a b", named, 4},    {"highlight", named, 4},          {"clear", all, 4},
         {"setpoint c 0.2 0.1", named, 4}, {"xrange 0 2", all, 4},         {"yrange 0 2", all, 4},
-        {"range 0 1", all, 4},          {"highlight a 3", none, 4},       {"setpoints bad", none, 4},
+        {"range 0 1", all, 4},          {"highlight a @ptr", none, 4},    {"setpoints bad", none, 4},
         {"setlabels bad", none, 4},     {"setpoints nosuch", none, 4},    {"setlabels nosuch", none, 4},
-        {"setpoint 1 2 3", none, 4},    {"setpoint a b 1", none, 4},      {"pointsize a", none, 4},
-        {"pointcolor", none, 4},        {"xrange 1", none, 4},            {"pointsizescale", none, 4},
+        {"setpoint 1 0.2 0.3", named, 4}, {"highlight a 1", named, 4},   {"setpoint a b 1", none, 4},
+        {"setpoint @ptr 0.2 0.3", none, 4}, {"pointsize a", none, 4},      {"pointcolor", none, 4},
+        {"xrange 1", none, 4},          {"pointsizescale", none, 4},      {"within 0.5 0.5", none, 4},
+        {"inside 0 0 1", none, 4},
     };
     gui.send("pts addline a 0.5 0.5 \\; b 0.25 0.75 \\; ; lab addline a 3 \\; ;");
     for (const auto& c : cases) {

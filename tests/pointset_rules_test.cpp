@@ -33,18 +33,34 @@ TEST(ColourNumbers, ArgumentsTruncateAndClamp)
     for (const auto &c : cases) EXPECT_EQ(colour(c.f), c.name) << c.f;
 }
 
-TEST(ColourNumbers, LabelsReadFloatsAndSymbolText)
+// One text's labels in order: numbers and texts that start with one keep
+// the number rule; every other symbol is a name, numbered by its place
+// among the text's distinct names, held to 6 past the seventh.
+TEST(ColourNumbers, LabelsReadFloatsSymbolTextAndNames)
 {
-    t_symbol syms[] = {{"2", nullptr, nullptr},   {"  3abc", nullptr, nullptr},
-                       {"-1", nullptr, nullptr},  {"abc", nullptr, nullptr},
-                       {"", nullptr, nullptr},    {"99", nullptr, nullptr},
-                       {"-12", nullptr, nullptr}, {"99999999999999999999", nullptr, nullptr},
-                       {"+5", nullptr, nullptr}};
-    const char *sym_names[] = {"blue", "yellow", "black", "red", "red", "orange", "black", "orange", "cyan"};
-    for (size_t i = 0; i < sizeof(syms) / sizeof(*syms); i++) {
+    const struct {
+        const char *text;
+        const char *name;
+    } syms[] = {
+        {"2", "blue"},      {"setosa", "red"},       {"  3abc", "yellow"}, {"-1", "black"},
+        {"versicolor", "green"}, {"setosa", "red"},  {"99", "orange"},     {"", "blue"},
+        {"-12", "black"},   {"99999999999999999999", "orange"}, {"+5", "cyan"},
+        {"+", "yellow"},    {"virginica", "magenta"}, {"e", "cyan"},        {"f", "orange"},
+        {"g", "orange"},    {"versicolor", "green"}, {"h", "orange"},      {"- 1", "orange"},
+    };
+    std::vector<t_symbol> interned(sizeof syms / sizeof *syms);
+    auto intern = [&](const char *text) {
+        for (size_t k = 0; k < interned.size(); k++) {
+            if (!interned[k].s_name) interned[k].s_name = text;
+            if (std::strcmp(interned[k].s_name, text) == 0) return &interned[k];
+        }
+        return (t_symbol *)nullptr;
+    };
+    t_label_names names = {};
+    for (const auto &c : syms) {
         t_atom a;
-        SETSYMBOL(&a, &syms[i]);
-        EXPECT_EQ(colours[qplot_label_index(&a)], std::string(sym_names[i])) << syms[i].s_name;
+        SETSYMBOL(&a, intern(c.text));
+        EXPECT_EQ(colours[qplot_label_index(&a, &names)], std::string(c.name)) << c.text;
     }
     const struct {
         t_float f;
@@ -54,7 +70,7 @@ TEST(ColourNumbers, LabelsReadFloatsAndSymbolText)
     for (const auto &c : floats) {
         t_atom a;
         SETFLOAT(&a, c.f);
-        EXPECT_EQ(colours[qplot_label_index(&a)], std::string(c.name)) << c.f;
+        EXPECT_EQ(colours[qplot_label_index(&a, &names)], std::string(c.name)) << c.f;
     }
 }
 

@@ -62,8 +62,8 @@ const std::map<std::string, std::string>& method_table(bool with_ok)
         {"outline", "F"},       {"latch", "F"},         {"send", "S"},
         {"receive", "S"},       {"zoom", "c"},          {"_qplotsize", "FF"},
         {"_mouserelease", ""},  {"setpoints", "s"},     {"setlabels", "s"},
-        {"setpoint", "sffFF"},  {"pointsizescale", "f"}, {"highlight", "g"},
-        {"pointsize", "sf"},    {"pointcolor", "sf"},   {"xrange", "ff"},
+        {"setpoint", "iffFF"},  {"pointsizescale", "f"}, {"highlight", "g"},
+        {"pointsize", "if"},    {"pointcolor", "if"},   {"xrange", "ff"},
         {"yrange", "ff"},       {"range", "ff"},        {"clear", ""},
     };
     static const std::map<std::string, std::string> full = [] {
@@ -268,6 +268,11 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
                     return error("bad arguments for message '" + sel + "' to object 'quarn.plotter'");
                 }
                 break;
+            case 'i':  // an identifier: its key, a number's as the host writes it
+                if (!have || !(args[i].is_float() || args[i].kind == Atom::Symbol))
+                    return error("bad arguments for message '" + sel + "' to object 'quarn.plotter'");
+                s.push_back(atom_text(args[i++]));
+                break;
             case 's':
             case 'S':
                 if (!have) {
@@ -371,9 +376,20 @@ void Model::setlabels(const std::string& name)
     if (t < 0) return error("[quarn.plotter]: setlabels: no text object named " + name);
     const std::vector<Atom>& v = texts[t];
     if (!v.empty() && !rows_ok(v, 3)) return error("[quarn.plotter]: wrong format of text for setlabels");
+    // a symbol label without a number at its start is a name, numbered by
+    // its place among the text's names
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < v.size(); i += 3) {
         const Atom& l = v[i + 1];
-        long n = l.is_float() ? trunc_int(l.value()) : std::strtol(l.text.c_str(), nullptr, 10);
+        long n;
+        char* end = nullptr;
+        if (l.is_float()) {
+            n = trunc_int(l.value());
+        } else if (n = std::strtol(l.text.c_str(), &end, 10), end == l.text.c_str()) {
+            n = 0;
+            while (n < (long)names.size() && names[n] != l.text) n++;
+            if (n == (long)names.size()) names.push_back(l.text);
+        }
         dict.at(atom_text(v[i])).set_class(colour_number(n));
     }
     redraw();
@@ -390,16 +406,17 @@ void Model::setpoint(const std::string& id, double x, double y, double size, dou
     update();
 }
 
-// A refused highlight only divides back the last one, and draws nothing.
+// Identifiers are symbols or numbers; a refused highlight only divides back
+// the last one, and draws nothing.
 void Model::highlight(const std::vector<Atom>& args)
 {
     std::vector<std::string> names;
     for (const Atom& a : args) {
-        if (a.kind != Atom::Symbol) {
+        if (a.kind != Atom::Symbol && !a.is_float()) {
             dict.unhighlight();
             return error("[quarn.plotter]: highlight takes identifiers as symbols");
         }
-        names.push_back(a.text);
+        names.push_back(atom_text(a));
     }
     dict.highlight(names);
     update();

@@ -366,11 +366,16 @@ std::vector<Atom> Generator::label_rows()
 {
     std::vector<Atom> v;
     int n = chance(0.1) ? 0 : 1 + pick(8);
-    static const char* const symlabels[] = {"2", "-1x", " 3", "+4", "abc", "", "99", "-9", "6z"};
+    static const char* const symlabels[] = {"2",      "-1x",        " 3",        "+4",
+                                            "abc",    "",           "99",        "-9",
+                                            "6z",     "setosa",     "versicolor", "virginica",
+                                            "+",      "n1",         "n2",        "n3",
+                                            "n4",     "n5",         "n6"};
+    const int nsym = sizeof symlabels / sizeof *symlabels;
     for (int i = 0; i < n; i++) {
         v.push_back(text_atom_for_id());
-        if (chance(0.3))
-            v.push_back(Atom::sym(symlabels[pick(9)]));
+        if (chance(0.4))
+            v.push_back(Atom::sym(symlabels[pick(nsym)]));
         else if (chance(0.2))
             v.push_back(any_number());
         else
@@ -424,6 +429,8 @@ Step Generator::message()
     s.route = r < 60 ? Left : r < 80 ? Private : Receive;
     int k = pick(opt_.ok_message ? 215 : 210);
     auto id = [&] { return Atom::sym(identifier()); };
+    // a point named by a number now and then, as a text's rows name it
+    auto point_id = [&] { return chance(0.1) ? text_atom_for_id() : id(); };
     if (k < 12) {
         // load a text, then read it
         Step t;
@@ -444,22 +451,22 @@ Step Generator::message()
         if (chance(0.4)) s.route = Right;
     } else if (k < 76) {
         s.sel = "setpoint";
-        s.args = {id(), coord(), coord()};
+        s.args = {point_id(), coord(), coord()};
         if (chance(0.6)) s.args.push_back(chance(0.3) ? Atom::num("0") : small_int());
         if (s.args.size() == 4 && chance(0.7)) s.args.push_back(small_int());
     } else if (k < 90) {
         s.sel = "pointsize";
-        s.args = {id(), any_number()};
+        s.args = {point_id(), any_number()};
     } else if (k < 104) {
         s.sel = "pointcolor";
-        s.args = {id(), small_int()};
+        s.args = {point_id(), small_int()};
     } else if (k < 110) {
         s.sel = "pointsizescale";
         s.args = {any_number()};
     } else if (k < 125) {
         s.sel = "highlight";
         int n = pick(5);
-        for (int i = 0; i < n; i++) s.args.push_back(id());
+        for (int i = 0; i < n; i++) s.args.push_back(point_id());
         if (chance(0.08)) s.args.insert(s.args.begin() + pick(n + 1), any_number());
     } else if (k < 130) {
         s.sel = "clear";
