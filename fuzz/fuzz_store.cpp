@@ -4,7 +4,8 @@
 // of them running out of memory, each followed by checks: the entries, their
 // keys, values and order and the highlight list are the model's (the
 // model takes only the changes the store took, and a refused one changes
-// nothing); queries answer the model's entries and distances, in order;
+// nothing); nearest, within and inside answer the model's entries and
+// distances, in order;
 // and the walk's ovals are the model's to the bit. Positions, sizes and
 // ranges come from a table of edge values or are any float at all.
 #include <stdint.h>
@@ -84,6 +85,35 @@ void check(t_store &s, const dictmodel::Dict &m, FuzzInput &in)
     CHECK(!(got.size() != want.size()));
     for (size_t i = 0; i < got.size(); i++)
         CHECK(!(got[i].h_entry != want[i].index || !same(got[i].h_dist, want[i].dist)));
+    auto get = [&](const std::string &id, double *px, double *py) {
+        const dictmodel::Entry &e = m.map.at(id);
+        *px = e.x;
+        *py = e.y;
+        return e.has('p');
+    };
+    // within: a radius, the K of its answer (or none), as the model does;
+    // inside: a rectangle from the place, corners either way
+    double r = in.byte() % 2 ? (double)value(in) : (double)(in.byte() % 64);
+    uint32_t wk = in.byte() % 3 ? 0xffffffffu : (uint32_t)(1 + in.byte() % 12);
+    std::vector<plotmodel::Hit> wwant = plotmodel::within(mq, m.order, r, wk, get);
+    t_store_hits hits;
+    if (store_within(&s, &q, r, wk, &hits)) {
+        CHECK(hits.h_n == wwant.size());
+        for (size_t i = 0; i < wwant.size(); i++)
+            CHECK(hits.h_hit[i].h_entry == wwant[i].index && same(hits.h_hit[i].h_dist, wwant[i].dist));
+    } else {
+        CHECK(!hits.h_hit && !hits.h_n);
+    }
+    store_hits_free(&s, &hits);
+    t_float x2 = value(in), y2 = value(in);
+    std::vector<size_t> iwant = plotmodel::inside(mq, m.order, x, y, x2, y2, get);
+    if (in.byte() % 2 ? store_inside(&s, &q, x, y, x2, y2, &hits) : store_inside(&s, &q, x2, y, x, y2, &hits)) {
+        CHECK(hits.h_n == iwant.size());
+        for (size_t i = 0; i < iwant.size(); i++) CHECK(hits.h_hit[i].h_entry == iwant[i]);
+    } else {
+        CHECK(!hits.h_hit && !hits.h_n);
+    }
+    store_hits_free(&s, &hits);
     static const long long pixels[] = {0, -7, 100, 2147483647LL, (long long)1000 << 31};
     t_plot_view v = {pixels[in.byte() % 5], pixels[in.byte() % 5], 10 + pixels[in.byte() % 5],
                      10 + pixels[in.byte() % 5], xmin, xspan, ymin, yspan, value(in)};

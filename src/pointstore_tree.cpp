@@ -340,13 +340,20 @@ void tree_tidy(t_store *s)
     if (s->st_nghost > s->st_intree / 16 + 16) build_all(s);
 }
 
-// --- nearest -------------------------------------------------------------
+// --- queries -------------------------------------------------------------
 
+// A search for the nearest entries, all of them within a distance or the k
+// nearest: a heap of the best so far, the worst at the top, that grows in
+// the store's memory where the answer's size is not known beforehand.
 struct t_search {
-    const t_store *s_store;
+    t_store *s_store;
     const t_store_query *s_q;
-    t_store_hit *s_heap;  // the best so far, the worst at the top
-    uint32_t s_k, s_n;
+    t_store_hit *s_heap;
+    uint32_t s_k, s_n, s_cap;
+    int s_bounded;         // only distances up to s_bound count
+    double s_bound;
+    t_store_hits *s_grow;  // the heap's memory, where it may grow; or null
+    int s_failed;          // it could not grow: the answer is lost
 };
 
 static inline int worse(const t_store_hit *a, const t_store_hit *b)
@@ -368,11 +375,45 @@ static void sift_down(t_store_hit *h, uint32_t n, uint32_t at)
     }
 }
 
+// A heap of n hits, the worst at the top, to the best first.
+static void heap_to_order(t_store_hit *h, uint32_t n)
+{
+    for (; n > 1; n--) {
+        t_store_hit t = h[0];
+        h[0] = h[n - 1];
+        h[n - 1] = t;
+        sift_down(h, n - 1, 0);
+    }
+}
+
+static int grow(t_store *s, t_store_hits *h, uint32_t most)
+{
+    uint64_t cap = h->h_cap ? 2 * (uint64_t)h->h_cap : 64;
+    if (cap > most) cap = most;
+    if (cap <= h->h_cap || cap > 0xffffffffu / sizeof(t_store_hit)) return 0;
+    void *p = h->h_hit;
+    size_t oldn = h->h_cap * sizeof(t_store_hit), newn = (size_t)cap * sizeof(t_store_hit);
+    p = p ? s->st_alloc.a_resize(p, oldn, newn) : s->st_alloc.a_get(newn);
+    if (!p) return 0;
+    h->h_hit = (t_store_hit *)p;
+    h->h_cap = (uint32_t)cap;
+    return 1;
+}
+
 static void offer(t_search *f, uint32_t i, double d)
 {
+    if (f->s_bounded && !(d <= f->s_bound)) return;
     t_store_hit hit = {d, i};
     t_store_hit *h = f->s_heap;
     if (f->s_n < f->s_k) {
+        if (f->s_n == f->s_cap) {
+            if (f->s_failed || !f->s_grow || !grow(f->s_store, f->s_grow, f->s_k)) {
+                f->s_failed = 1;
+                return;
+            }
+            h = f->s_heap = f->s_grow->h_hit;
+            f->s_cap = f->s_grow->h_cap;
+        }
         uint32_t at = f->s_n++;
         h[at] = hit;
         while (at && worse(&h[at], &h[(at - 1) / 2])) {
@@ -422,18 +463,22 @@ static void search(t_search *f, uint32_t ref, int depth, const double *cell_lo,
                    const double *cell_hi)
 {
     const t_store_query *q = f->s_q;
-    t_store *s = (t_store *)f->s_store;
+    t_store *s = f->s_store;
     double lo[2] = {cell_lo[0], cell_lo[1]}, hi[2] = {cell_hi[0], cell_hi[1]};
     while (ref != nil) {
         if (!may_scale_in(lo[0], hi[0], q->q_xmin, q->q_xspan) ||
             !may_scale_in(lo[1], hi[1], q->q_ymin, q->q_yspan))
             return;
-        if (f->s_n == f->s_k) {
+        int full = f->s_n == f->s_k;
+        if (full || f->s_bounded) {
             double mx = nearest_offset(lo[0], hi[0], q->q_x, q->q_xspan, q->q_width);
             double my = nearest_offset(lo[1], hi[1], q->q_y, q->q_yspan, q->q_height);
-            // a tie may still go to an earlier entry: only a larger bound
-            // rules the cell out
-            if (mx * mx + my * my > f->s_heap[0].h_dist) return;
+            // the least distance a point of the cell can have, rounded as
+            // its own would be; a tie may still go to an earlier entry, so
+            // only a larger bound rules the cell out
+            double least = mx * mx + my * my;
+            if (f->s_bounded && least > f->s_bound) return;
+            if (full && least > f->s_heap[0].h_dist) return;
         }
         int dim = depth & 1;
         t_float split = coord(s, ref, dim);
@@ -458,33 +503,148 @@ static void search(t_search *f, uint32_t ref, int depth, const double *cell_lo,
     }
 }
 
-uint32_t store_nearest(t_store *s, const t_store_query *q, uint32_t k, t_store_hit *out)
+// Whether nothing is drawn in q's view: with a NaN span, or an endless or
+// NaN start, every scaled value is NaN.
+static int draws_nothing(const t_store_query *q)
 {
-    if (!k || !s->st_n) return 0;
-    if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0) return 0;
-    // with a NaN span, or an endless or NaN start, every scaled value is
-    // NaN: nothing is drawn
-    if (q->q_xspan != q->q_xspan || q->q_yspan != q->q_yspan || q->q_xmin - q->q_xmin != 0 ||
-        q->q_ymin - q->q_ymin != 0)
-        return 0;
-    t_search f = {s, q, out, k, 0};
+    return q->q_xspan != q->q_xspan || q->q_yspan != q->q_yspan || q->q_xmin - q->q_xmin != 0 ||
+           q->q_ymin - q->q_ymin != 0;
+}
+
+// Runs f over the tree, or over every entry in turn where there is no
+// memory for the tree, and leaves its hits best first.
+static void run_search(t_search *f)
+{
+    t_store *s = f->s_store;
     if (s->st_stale) build_all(s);
     if (!s->st_stale) {
         double lo[2] = {-HUGE_VAL, -HUGE_VAL}, hi[2] = {HUGE_VAL, HUGE_VAL};
-        search(&f, s->st_root, 0, lo, hi);
+        search(f, s->st_root, 0, lo, hi);
     } else {
-        // no memory for the tree: every entry in turn
         for (uint32_t i = 0; i < s->st_n; i++) {
             const t_store_entry *e = &s->st_entry[i];
-            if (store_positioned(e)) consider(&f, i, e->e_x, e->e_y);
+            if (store_positioned(e)) consider(f, i, e->e_x, e->e_y);
         }
     }
-    // heap to closest first
-    for (uint32_t n = f.s_n; n > 1; n--) {
-        t_store_hit t = out[0];
-        out[0] = out[n - 1];
-        out[n - 1] = t;
-        sift_down(out, n - 1, 0);
-    }
+    heap_to_order(f->s_heap, f->s_n);
+}
+
+uint32_t store_nearest(t_store *s, const t_store_query *q, uint32_t k, t_store_hit *out)
+{
+    if (!k || !s->st_n) return 0;
+    if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0 || draws_nothing(q)) return 0;
+    t_search f = {s, q, out, k, 0, k, 0, 0, 0, 0};
+    run_search(&f);
     return f.s_n;
+}
+
+void store_hits_free(t_store *s, t_store_hits *h)
+{
+    if (h->h_hit) s->st_alloc.a_free(h->h_hit, h->h_cap * sizeof(t_store_hit));
+    h->h_hit = 0;
+    h->h_n = h->h_cap = 0;
+}
+
+int store_within(t_store *s, const t_store_query *q, double r, uint32_t k, t_store_hits *out)
+{
+    out->h_hit = 0;
+    out->h_n = out->h_cap = 0;
+    if (!k || !s->st_n || !(r >= 0)) return 1;
+    if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0 || draws_nothing(q)) return 1;
+    if (k > s->st_n) k = s->st_n;
+    t_search f = {s, q, 0, k, 0, 0, 1, r * r, out, 0};
+    run_search(&f);
+    if (f.s_failed) {
+        store_hits_free(s, out);
+        return 0;
+    }
+    out->h_n = f.s_n;
+    return 1;
+}
+
+// --- inside --------------------------------------------------------------
+
+// A search for the drawn entries in a rectangle of the ranges' units.
+struct t_rect_search {
+    t_store *r_store;
+    const t_store_query *r_q;
+    double r_lo[2], r_hi[2];
+    t_store_hits *r_out;
+    int r_failed;
+};
+
+static void take(t_rect_search *f, uint32_t i, t_float x, t_float y)
+{
+    const t_store_query *q = f->r_q;
+    if (!(x >= f->r_lo[0] && x <= f->r_hi[0] && y >= f->r_lo[1] && y <= f->r_hi[1])) return;
+    if (!plot_inside(plot_scaled(x, q->q_xmin, q->q_xspan), plot_scaled(y, q->q_ymin, q->q_yspan)))
+        return;
+    t_store_hits *h = f->r_out;
+    if (h->h_n == h->h_cap && (f->r_failed || !grow(f->r_store, h, f->r_store->st_n))) {
+        f->r_failed = 1;
+        return;
+    }
+    h->h_hit[h->h_n].h_dist = 0;
+    h->h_hit[h->h_n].h_entry = i;
+    h->h_n++;
+}
+
+// Visits the subtree of ref at depth, whose points lie in the cell
+// [lo[0], hi[0]] x [lo[1], hi[1]].
+static void collect(t_rect_search *f, uint32_t ref, int depth, const double *cell_lo,
+                    const double *cell_hi)
+{
+    const t_store_query *q = f->r_q;
+    t_store *s = f->r_store;
+    double lo[2] = {cell_lo[0], cell_lo[1]}, hi[2] = {cell_hi[0], cell_hi[1]};
+    while (ref != nil) {
+        if (hi[0] < f->r_lo[0] || lo[0] > f->r_hi[0] || hi[1] < f->r_lo[1] ||
+            lo[1] > f->r_hi[1])
+            return;
+        if (!may_scale_in(lo[0], hi[0], q->q_xmin, q->q_xspan) ||
+            !may_scale_in(lo[1], hi[1], q->q_ymin, q->q_yspan))
+            return;
+        int dim = depth & 1;
+        t_float split = coord(s, ref, dim);
+        if (!(ref & ghost_bit)) {
+            const t_store_entry *e = &s->st_entry[ref];
+            take(f, ref, e->e_x, e->e_y);
+        }
+        const uint32_t *k = kids(s, ref);
+        double nlo[2] = {lo[0], lo[1]}, nhi[2] = {hi[0], hi[1]};
+        nhi[dim] = split;
+        lo[dim] = split;
+        collect(f, k[0], depth + 1, nlo, nhi);
+        ref = k[1];
+        depth++;
+    }
+}
+
+int store_inside(t_store *s, const t_store_query *q, t_float x1, t_float y1, t_float x2,
+                 t_float y2, t_store_hits *out)
+{
+    out->h_hit = 0;
+    out->h_n = out->h_cap = 0;
+    if (!s->st_n || x1 != x1 || y1 != y1 || x2 != x2 || y2 != y2 || draws_nothing(q)) return 1;
+    t_rect_search f = {s, q, {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2},
+                       {x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1}, out, 0};
+    if (s->st_stale) build_all(s);
+    if (!s->st_stale) {
+        double lo[2] = {-HUGE_VAL, -HUGE_VAL}, hi[2] = {HUGE_VAL, HUGE_VAL};
+        collect(&f, s->st_root, 0, lo, hi);
+    } else {
+        for (uint32_t i = 0; i < s->st_n; i++) {
+            const t_store_entry *e = &s->st_entry[i];
+            if (store_positioned(e)) take(&f, i, e->e_x, e->e_y);
+        }
+    }
+    if (f.r_failed) {
+        store_hits_free(s, out);
+        return 0;
+    }
+    // to the order of first appearance: every distance is 0, so the heap
+    // orders by entry
+    for (uint32_t at = out->h_n / 2; at-- > 0;) sift_down(out->h_hit, out->h_n, at);
+    heap_to_order(out->h_hit, out->h_n);
+    return 1;
 }

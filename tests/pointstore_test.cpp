@@ -1,8 +1,8 @@
 // The point set's storage without a host, beside the model of what its
 // points must be (dict_model.h) and of the picking rule (plot_model.h):
 // after loads and every kind of change the entries, their keys, values and
-// order and the highlight list are the model's; nearest answers as the
-// brute force does; a change that runs out of memory changes nothing; and
+// order and the highlight list are the model's; nearest, within and inside
+// answer as the brute force does; a change that runs out of memory changes nothing; and
 // a point costs at most 40 bytes.
 #include <gtest/gtest.h>
 
@@ -168,6 +168,68 @@ protected:
                 }
     }
 
+    // within and inside against the model's brute force, in the same views,
+    // with radii and rectangles from none to all of the plot.
+    void regions_as_model(std::mt19937 &rng, const std::string &when)
+    {
+        const struct {
+            const char *name;
+            t_float xmin, xspan, ymin, yspan;
+            int w, h;
+        } views[] = {
+            {"unit", 0, 1, 0, 1, 200, 200},
+            {"units differ", 0, 1, 0, 0.001f, 300, 100},
+            {"reversed both", 1.5f, -2, 1, -1, 100, 100},
+            {"tinier", 0, 1e-7f, 0, 1, 100, 100},
+            {"endless", 0, inf, -inf, inf, 100, 100},
+        };
+        auto get = [&](const std::string &id, double *x, double *y) {
+            const dictmodel::Entry &e = model.map.at(id);
+            *x = e.x;
+            *y = e.y;
+            return e.has('p');
+        };
+        std::uniform_real_distribution<double> u(-0.2, 1.2);
+        for (const auto &v : views)
+            for (int t = 0; t < 8; t++) {
+                t_float qx = v.xmin + v.xspan * (t_float)u(rng), qy = v.ymin + v.yspan * (t_float)u(rng);
+                if (t == 0) qx = qy = 0.5f;  // on a grid point: ties, and points on the circle
+                if (t == 1) qy = nan_;
+                t_store_query q = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, (double)v.w, (double)v.h};
+                plotmodel::Query mq = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, (double)v.w, (double)v.h};
+                for (double r : {-1.0, 0.0, 10.0, 20.0, 57.3, 1e9, (double)inf, (double)nan_})
+                    for (uint32_t k : {1u, 4u, 0xffffffffu}) {
+                        std::string what = when + ", " + v.name + ", within " + std::to_string(r) +
+                                           " k " + std::to_string(k);
+                        std::vector<plotmodel::Hit> want = plotmodel::within(mq, model.order, r, k, get);
+                        t_store_hits got;
+                        ASSERT_TRUE(store_within(&s, &q, r, k, &got)) << what;
+                        ASSERT_EQ(got.h_n, want.size()) << what;
+                        for (size_t i = 0; i < want.size(); i++) {
+                            ASSERT_EQ(got.h_hit[i].h_entry, want[i].index) << what << " rank " << i;
+                            ASSERT_TRUE(same(got.h_hit[i].h_dist, want[i].dist)) << what << " rank " << i;
+                        }
+                        store_hits_free(&s, &got);
+                    }
+                // a rectangle from the place to another, corners either way
+                t_float x2 = v.xmin + v.xspan * (t_float)u(rng), y2 = v.ymin + v.yspan * (t_float)u(rng);
+                if (t == 2) x2 = qx;  // a line: only points on it
+                if (t == 3) x2 = -inf, y2 = inf;
+                std::vector<size_t> want = plotmodel::inside(mq, model.order, qx, qy, x2, y2, get);
+                for (int turn = 0; turn < 2; turn++) {
+                    t_store_hits got;
+                    std::string what = when + ", " + v.name + ", inside " + std::to_string(t);
+                    ASSERT_TRUE(turn ? store_inside(&s, &q, x2, qy, qx, y2, &got)
+                                     : store_inside(&s, &q, qx, qy, x2, y2, &got))
+                        << what;
+                    ASSERT_EQ(got.h_n, want.size()) << what;
+                    for (size_t i = 0; i < want.size(); i++)
+                        ASSERT_EQ(got.h_hit[i].h_entry, want[i]) << what << " at " << i;
+                    store_hits_free(&s, &got);
+                }
+            }
+    }
+
     // Places on a coarse grid (many equal distances and duplicates), a
     // spread beyond 0..1, and tiny ones.
     static t_float coarse(std::mt19937 &rng)
@@ -217,6 +279,7 @@ TEST_F(Store, ChangesAndQueriesFollowTheModel)
         ASSERT_TRUE(load(rows, 2.5));
         same_as_model("load of " + std::to_string(n));
         if (n % 2) nearest_as_model(rng, "load of " + std::to_string(n));
+        if (n % 2) regions_as_model(rng, "load of " + std::to_string(n));
         // after the even loads the first changes come before any query has
         // built the tree
         for (int u = 0; u < 400; u++) {
@@ -224,6 +287,7 @@ TEST_F(Store, ChangesAndQueriesFollowTheModel)
             if (u % 50 == 49) {
                 same_as_model("changes after a load of " + std::to_string(n));
                 nearest_as_model(rng, "changes after a load of " + std::to_string(n));
+                if (u % 100 == 99) regions_as_model(rng, "changes after a load of " + std::to_string(n));
             }
         }
     }
@@ -231,6 +295,7 @@ TEST_F(Store, ChangesAndQueriesFollowTheModel)
     model.clear();
     same_as_model("clear");
     nearest_as_model(rng, "clear");
+    regions_as_model(rng, "clear");
 }
 
 // A load keeps the place and kind of an identifier's first row; the same
@@ -354,7 +419,22 @@ TEST_F(Store, RunningOutOfMemoryChangesNothing)
         refused += !load(rows, 2);
         same_as_model("out of memory after " + std::to_string(fail_after));
         nearest_as_model(rng, "out of memory after " + std::to_string(fail_after));
+        // within and inside need memory for their answers: without, they
+        // say so and hold none
+        t_store_hits h;
+        size_t held = mem.held.size();
+        if (!store_within(&s, &q, 30, 0xffffffffu, &h)) {
+            EXPECT_TRUE(!h.h_hit && !h.h_n);
+            EXPECT_EQ(mem.held.size(), held);
+        }
+        store_hits_free(&s, &h);
+        if (!store_inside(&s, &q, 0, 0, 1, 1, &h)) {
+            EXPECT_TRUE(!h.h_hit && !h.h_n);
+            EXPECT_EQ(mem.held.size(), held);
+        }
+        store_hits_free(&s, &h);
         mem.fail_after = (size_t)-1;
+        regions_as_model(rng, "memory again after " + std::to_string(fail_after));
         nearest_as_model(rng, "memory again after " + std::to_string(fail_after));
     }
     EXPECT_GT(refused, 0);

@@ -1,6 +1,7 @@
 // The plot's arithmetic and its picking rule, written once for the tests
 // (the plug-in's own is view_geometry.h): where a point lies, whether it is
-// drawn, its oval's corners, and which drawn points lie nearest a place.
+// drawn, its oval's corners, and which drawn points lie nearest a place,
+// within a distance of it or inside a rectangle.
 // Every value is a t_float's (a double holding it) or a size the plotter
 // keeps as a double, and every step is one IEEE operation in doubles, in
 // the order the plug-in takes them; the tests are built with
@@ -79,6 +80,40 @@ std::vector<Hit> nearest(const Query& q, const Points& points, size_t k, Get get
     std::stable_sort(all.begin(), all.end(), [](const Hit& a, const Hit& b) { return a.dist < b.dist; });
     if (all.size() > k) all.resize(k);
     return all;
+}
+
+// The drawn points whose distance from q's place is at most r (squared
+// distances compared, r * r in doubles), nearest first as nearest orders
+// them, at most k; none when the place or r is not a number or r is below
+// 0.
+template <class Points, class Get>
+std::vector<Hit> within(const Query& q, const Points& points, double r, size_t k, Get get)
+{
+    if (!(r >= 0)) return {};
+    std::vector<Hit> all = nearest(q, points, points.size(), get);
+    std::vector<Hit> out;
+    for (const Hit& h : all)
+        if (h.dist <= r * r && out.size() < k) out.push_back(h);
+    return out;
+}
+
+// The drawn points inside the rectangle of corners (x1, y1) and (x2, y2),
+// edges included, in the order given; none when a corner is not a number.
+template <class Points, class Get>
+std::vector<size_t> inside(const Query& q, const Points& points, double x1, double y1, double x2,
+                           double y2, Get get)
+{
+    std::vector<size_t> out;
+    if (x1 != x1 || y1 != y1 || x2 != x2 || y2 != y2) return out;
+    double xlo = std::min(x1, x2), xhi = std::max(x1, x2);
+    double ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+    for (size_t i = 0; i < points.size(); i++) {
+        double x, y;
+        if (!get(points[i], &x, &y)) continue;
+        if (!inside(scaled(x, q.xmin, q.xspan), scaled(y, q.ymin, q.yspan))) continue;
+        if (x >= xlo && x <= xhi && y >= ylo && y <= yhi) out.push_back(i);
+    }
+    return out;
 }
 
 // A number of the GUI's dictionary read as the value it was written from:
