@@ -1,63 +1,143 @@
-// Picking: "nearest X Y [K]" answers at once, from the store (pointstore.h),
-// with the K drawn points nearest to (X, Y) on the plot as the user sees
-// it: the candidates are exactly the points a redraw draws, and distances
-// are measured in the plot's pixels (view_geometry.h).
+// Picking: "nearest X Y [K]", "within X Y R [K]" and "inside X1 Y1 X2 Y2"
+// answer at once, from the store (pointstore.h), with the drawn points
+// they find on the plot as the user sees it: the candidates are exactly
+// the points a redraw draws, and distances are measured in the plot's
+// pixels (view_geometry.h).
 #include "pointset.h"
 
 #include "numbers.h"
 
 static t_symbol *s_picked;
 
-// K is truncated toward zero and counts as 1 below 1 (also when absent or
-// NaN). The answer's selector is not "nearest", so that a plotter whose
-// answer reaches its own receive name, or another plotter's, does not take
-// it for a query; a query that arrives while this plotter's answer is still
-// being delivered is refused.
-static void qplot_nearest(t_qplot *x, t_floatarg fx, t_floatarg fy, t_floatarg fk)
+// A query that arrives while one of this plotter's answers is still being
+// delivered is refused, so that an answer that finds its way back as a
+// query cannot loop.
+static int may_answer(t_qplot *x, const char *selector)
 {
-    if (x->x_pick_gone) {
-        pd_error(x, "[quarn.plotter]: nearest: refused while the answer to the last one is "
-                    "being delivered");
-        return;
-    }
+    if (!qplot_answering(x)) return 1;
+    pd_error(x, "[quarn.plotter]: %s: refused while the answer to the last one is being delivered",
+             selector);
+    return 0;
+}
+
+static t_store_query query_at(t_qplot *x, t_float fx, t_float fy)
+{
+    return {fx,        fy,         x->x_xmin,          x->x_xspan,
+            x->x_ymin, x->x_yspan, (double)x->x_width, (double)x->x_height};
+}
+
+// K is truncated toward zero and counts as 1 below 1 (also NaN).
+static uint32_t count_of(t_float fk)
+{
     int k = qplot_trunc(fk);
-    if (k < 1) k = 1;
-    t_store *s = &x->x_store;
-    uint32_t want = (uint32_t)k < s->st_n ? (uint32_t)k : s->st_n;
-    t_store_query q = {fx,          fy,         x->x_xmin,          x->x_xspan,
-                       x->x_ymin,   x->x_yspan, (double)x->x_width, (double)x->x_height};
-    enum { few = 16 };
-    t_store_hit hit_room[few];
-    t_atom atom_room[few];
-    t_store_hit *hits = hit_room;
-    t_atom *atoms = atom_room;
-    if (want > few) {
-        hits = (t_store_hit *)getbytes(want * sizeof(t_store_hit));
-        atoms = (t_atom *)getbytes(want * sizeof(t_atom));
-        if (!hits || !atoms) {
-            if (hits) freebytes(hits, want * sizeof(t_store_hit));
-            if (atoms) freebytes(atoms, want * sizeof(t_atom));
-            return;
-        }
+    return k < 1 ? 1 : (uint32_t)k;
+}
+
+// The answer "picked ID...": the entries of a query's hits, in their
+// order, numbers for entries a number made and symbols for the others.
+// The selector is not a query's, so that a plotter whose answer reaches
+// its own receive name, or another plotter's, does not take it for one.
+enum { few = 16 };
+struct t_answer {
+    t_atom a_room[few];
+    t_atom *a_atoms;
+    uint32_t a_n;
+};
+
+static int answer_make(t_qplot *x, const char *selector, t_answer *a, const t_store_hit *hits,
+                       uint32_t n)
+{
+    a->a_n = n;
+    a->a_atoms = n > few ? (t_atom *)getbytes(n * sizeof(t_atom)) : a->a_room;
+    if (!a->a_atoms) {
+        pd_error(x, "[quarn.plotter]: %s: out of memory, no answer", selector);
+        return 0;
     }
-    uint32_t n = store_nearest(s, &q, want, hits);
+    const t_store *s = &x->x_store;
     for (uint32_t i = 0; i < n; i++) {
         const t_store_entry *e = &s->st_entry[hits[i].h_entry];
         if (store_is_number(e))
-            SETFLOAT(&atoms[i], e->e_number);
+            SETFLOAT(&a->a_atoms[i], e->e_number);
         else
-            SETSYMBOL(&atoms[i], e->e_sym);
+            SETSYMBOL(&a->a_atoms[i], e->e_sym);
     }
-    int gone = 0;
-    x->x_pick_gone = &gone;
-    outlet_anything(x->x_outlet, s_picked, (int)n, atoms);
-    if (!gone && x->x_snd != &s_ && x->x_snd->s_thing)
-        pd_typedmess(x->x_snd->s_thing, s_picked, (int)n, atoms);
-    if (!gone) x->x_pick_gone = 0;
-    if (want > few) {
-        freebytes(hits, want * sizeof(t_store_hit));
-        freebytes(atoms, want * sizeof(t_atom));
+    return 1;
+}
+
+// Delivers the answer; the plotter may be gone afterwards.
+static void answer_send(t_qplot *x, t_answer *a)
+{
+    qplot_deliver(x, s_picked, (int)a->a_n, a->a_atoms, 1);
+    if (a->a_atoms != a->a_room) freebytes(a->a_atoms, a->a_n * sizeof(t_atom));
+}
+
+// The answer of a query whose hits came in the store's memory, which goes
+// back before the answer leaves.
+static void answer_hits(t_qplot *x, const char *selector, int ok, t_store_hits *h)
+{
+    if (!ok) {
+        pd_error(x, "[quarn.plotter]: %s: out of memory, no answer", selector);
+        return;
     }
+    t_answer a;
+    int made = answer_make(x, selector, &a, h->h_hit, h->h_n);
+    store_hits_free(&x->x_store, h);
+    if (made) answer_send(x, &a);
+}
+
+// The K (absent: 1) drawn points nearest to (X, Y), closest first, equal
+// distances in the order of first appearance; none when X or Y is not a
+// finite number.
+static void qplot_nearest(t_qplot *x, t_floatarg fx, t_floatarg fy, t_floatarg fk)
+{
+    if (!may_answer(x, "nearest")) return;
+    t_store *s = &x->x_store;
+    uint32_t k = count_of(fk);
+    uint32_t want = k < s->st_n ? k : s->st_n;
+    t_store_query q = query_at(x, fx, fy);
+    t_store_hit room[few], *hits = room;
+    if (want > few && !(hits = (t_store_hit *)getbytes(want * sizeof(t_store_hit)))) {
+        pd_error(x, "[quarn.plotter]: nearest: out of memory, no answer");
+        return;
+    }
+    uint32_t n = store_nearest(s, &q, want, hits);
+    t_answer a;
+    int made = answer_make(x, "nearest", &a, hits, n);
+    if (hits != room) freebytes(hits, want * sizeof(t_store_hit));
+    if (made) answer_send(x, &a);
+}
+
+// "within X Y R [K]": every drawn point whose centre lies within R of
+// (X, Y), in unzoomed pixels of the plot, nearest first as nearest orders
+// them; at most K (read as nearest reads it) when K is given. The
+// arguments are checked as the host checks typed ones, which cannot tell
+// an absent K from 0.
+static void qplot_within(t_qplot *x, t_symbol *sel, int argc, t_atom *argv)
+{
+    int ok = argc >= 3;
+    for (int i = 0; ok && i < argc && i < 4; i++) ok = argv[i].a_type == A_FLOAT;
+    if (!ok) {
+        pd_error(x, "bad arguments for message '%s' to object 'quarn.plotter'", sel->s_name);
+        return;
+    }
+    if (!may_answer(x, "within")) return;
+    t_store_query q = query_at(x, atom_getfloatarg(0, argc, argv), atom_getfloatarg(1, argc, argv));
+    uint32_t k = argc > 3 ? count_of(atom_getfloatarg(3, argc, argv)) : 0xffffffffu;
+    t_store_hits h;
+    int done = store_within(&x->x_store, &q, atom_getfloatarg(2, argc, argv), k, &h);
+    answer_hits(x, "within", done, &h);
+}
+
+// "inside X1 Y1 X2 Y2": every drawn point in the rectangle of those
+// corners, in the ranges' units and in any order, edges included, in the
+// order of first appearance.
+static void qplot_inside(t_qplot *x, t_floatarg x1, t_floatarg y1, t_floatarg x2, t_floatarg y2)
+{
+    if (!may_answer(x, "inside")) return;
+    t_store_query q = query_at(x, 0, 0);
+    t_store_hits h;
+    int done = store_inside(&x->x_store, &q, x1, y1, x2, y2, &h);
+    answer_hits(x, "inside", done, &h);
 }
 
 // An answer that reaches a plotter, its own or another's, through a send
@@ -70,4 +150,7 @@ void qplot_picking_setup(t_class *c)
     class_addmethod(c, (t_method)qplot_picked, s_picked, A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_nearest, gensym("nearest"), A_FLOAT, A_FLOAT, A_DEFFLOAT,
                     A_NULL);
+    class_addmethod(c, (t_method)qplot_within, gensym("within"), A_GIMME, A_NULL);
+    class_addmethod(c, (t_method)qplot_inside, gensym("inside"), A_FLOAT, A_FLOAT, A_FLOAT,
+                    A_FLOAT, A_NULL);
 }

@@ -65,6 +65,7 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
 static void qplot_free(t_qplot *x)
 {
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
+    qplot_deliveries_end(x);
     qplot_gui_remove(x);
     qplot_receive_release(x);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);

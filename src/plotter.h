@@ -65,7 +65,7 @@ struct t_qplot {
     // their sizes until the next single-point message or redraw.
     t_symbol **x_unlit;
     uint32_t x_nunlit;
-    int *x_pick_gone;          // while an answer is delivered: set if we are freed
+    struct t_qplot_delivery *x_delivery;  // the innermost output under way, or null
     t_qplot *x_next;           // every plotter, for a GUI that starts later
 };
 
@@ -86,6 +86,24 @@ int qplot_have_gui(void);
 void qplot_gui_setup(void);
 void qplot_gui_add(t_qplot *x);
 void qplot_gui_remove(t_qplot *x);
+
+// plotter_output.cpp: what leaves the plotter. Every output goes out of the
+// outlet and then to the send name, and whatever either reaches may free
+// the plotter before the call returns; a delivery under way is marked when
+// that happens, and nothing of the plotter is read after it. Deliveries
+// nest: a press's list may bring a query whose answer goes out inside it.
+struct t_qplot_delivery {
+    int d_gone;                  // the plotter was freed meanwhile
+    int d_answer;                // an answer to a query
+    t_qplot_delivery *d_outer;   // the delivery this one goes out inside
+};
+// sel argc argv out of the outlet, then to the send name as it is once the
+// outlet's receivers are done; 0 if the plotter was freed on the way.
+int qplot_deliver(t_qplot *x, t_symbol *sel, int argc, t_atom *argv, int answer);
+// Whether one of the plotter's answers is being delivered.
+int qplot_answering(const t_qplot *x);
+// For the plotter's destruction: every delivery under way learns of it.
+void qplot_deliveries_end(t_qplot *x);
 
 // plotter_save.cpp: the patch line and the names as written
 void qplot_get_snd_rcv(t_qplot *x);

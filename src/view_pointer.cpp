@@ -12,25 +12,28 @@ static int clamp(long long v, int hi)
     return (int)v;
 }
 
-static void qplot_output(t_qplot *x)
+// The place as a list "X Y"; 0 if what it reached freed the plotter.
+static int qplot_output(t_qplot *x)
 {
     t_float fx = (t_float)x->x_cursor_x / (t_float)x->x_width * x->x_xspan + x->x_xmin;
     t_float fy = (t_float)x->x_cursor_y / (t_float)x->x_height * x->x_yspan + x->x_ymin;
     t_atom at[2];
     SETFLOAT(&at[0], fx);
     SETFLOAT(&at[1], fy);
-    outlet_anything(x->x_outlet, &s_list, 2, at);
-    if (x->x_snd != &s_ && x->x_snd->s_thing) pd_list(x->x_snd->s_thing, &s_list, 2, at);
+    return qplot_deliver(x, &s_list, 2, at, 0);
 }
 
 // A drag moves the cursor by the pointer's movement, so after the pointer
 // has left the plot and come back the two no longer line up. The host calls
 // once more with up set when the button is released; that is no step of
-// the drag and outputs nothing.
+// the drag and outputs nothing. A plotter freed by what one of its drag's
+// steps reached lets go of the grab with its box, and the host goes on
+// reporting the drag to this function, without an object, until the
+// button is released.
 static void qplot_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up)
 {
     t_qplot *x = (t_qplot *)z;
-    if (up != 0) return;
+    if (!x || up != 0) return;
     t_float zoom = x->x_zoom;
     x->x_cursor_x = clamp((long long)x->x_cursor_x + qplot_trunc(dx / zoom), x->x_width);
     x->x_cursor_y = clamp((long long)x->x_cursor_y - qplot_trunc(dy / zoom), x->x_height);
@@ -48,7 +51,7 @@ int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int al
     x->x_cursor_x = clamp((xpix - b.left) / x->x_zoom, x->x_width);
     x->x_cursor_y = clamp(x->x_height - (ypix - b.top) / x->x_zoom, x->x_height);
     if (!doit) return 1;
-    qplot_output(x);
+    if (!qplot_output(x)) return 1;  // freed by what the press reached: no drag
     glist_grab(x->x_glist, &x->x_obj.te_g, qplot_motion, 0, xpix, ypix);
     return 1;
 }

@@ -1,8 +1,12 @@
-// "nearest X Y [K]" in the real pd: the answers against a brute force over
-// the GUI's own dictionary and the ranges the test set,
-// after every message that changes the points; identifiers as numbers or
-// symbols, hostile ones verbatim; answers that reach plotters; bad input.
+// "nearest X Y [K]", "within X Y R [K]" and "inside X1 Y1 X2 Y2" in the
+// real pd: the answers against a brute force over the GUI's own dictionary
+// and the ranges the test set (nearest's own, and the tests' model of
+// picking for within and inside), after every message that changes the
+// points; identifiers as numbers or symbols, hostile ones verbatim, and a
+// number naming the point of its key in every message; answers that reach
+// plotters; bad input.
 #include "plotter_testing.h"
+#include "plot_model.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +133,96 @@ protected:
         return out;
     }
 
+    // The dictionary's keys and, for those with a place, its values read
+    // back as the floats they were written from.
+    struct Point {
+        std::string key;
+        bool placed;
+        double x, y;
+    };
+    std::vector<Point> points()
+    {
+        std::vector<Point> out;
+        if (!gui.var_exists(dict)) return out;
+        for (const std::string& key : gui.dict_keys(dict)) {
+            Point p{key, gui.dict_exists(dict, {key, "x"}), 0, 0};
+            if (p.placed) {
+                p.x = plotmodel::real_of_text(value(key, "x"), host_double());
+                p.y = plotmodel::real_of_text(value(key, "y"), host_double());
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // within and inside at places in and around the plot, radii from none
+    // to the whole plot, with and without K, and rectangles between those
+    // places, their corners given either way, all in one batch, each answer
+    // against the model.
+    void check_regions(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        gui.sync();
+        const View& v = view;
+        const std::vector<Point> pts = points();
+        plotmodel::Query mq{0, 0, v.xmin, v.xspan, v.ymin, v.yspan, v.w, v.h};
+        auto get = [](const Point& p, double* x, double* y) {
+            *x = p.x;
+            *y = p.y;
+            return p.placed;
+        };
+        const double us[] = {-0.125, 0, 0.3125, 0.765625, 1, 1.25};
+        std::string fudi;
+        std::vector<std::string> queries;
+        std::vector<std::vector<std::string>> want;
+        auto keys = [&](const std::vector<size_t>& at) {
+            std::vector<std::string> k;
+            for (size_t i : at) k.push_back(pts[i].key);
+            return k;
+        };
+        for (double ux : us)
+            for (double uy : us) {
+                float x = (float)(v.xmin + ux * v.xspan), y = (float)(v.ymin + uy * v.yspan);
+                mq.x = x;
+                mq.y = y;
+                for (double r : {0.0, 12.5, 30.0, 1e9})
+                    for (int k : {0, 2}) {
+                        char buf[160];
+                        std::snprintf(buf, sizeof buf, "plot within %.9g %.9g %g%s;", x, y, r,
+                                      k ? " 2" : "");
+                        fudi += buf;
+                        queries.push_back(buf);
+                        std::vector<size_t> at;
+                        for (const auto& h : plotmodel::within(mq, pts, r, k ? k : pts.size(), get))
+                            at.push_back(h.index);
+                        want.push_back(keys(at));
+                    }
+                // to the place half a plot to the right and up, and back
+                float x2 = (float)(v.xmin + (ux + 0.5) * v.xspan);
+                float y2 = (float)(v.ymin + (uy + 0.5) * v.yspan);
+                for (int turn = 0; turn < 2; turn++) {
+                    char buf[160];
+                    std::snprintf(buf, sizeof buf, "plot inside %.9g %.9g %.9g %.9g;", turn ? x2 : x,
+                                  y, turn ? x : x2, y2);
+                    fudi += buf;
+                    queries.push_back(buf);
+                    want.push_back(keys(plotmodel::inside(mq, pts, x, y, x2, y2, get)));
+                }
+            }
+        std::size_t from = gui.stderr_text().size();
+        gui.send(fudi);
+        gui.sync();
+        std::vector<std::vector<std::string>> got = answers(from);
+        ASSERT_EQ(got.size(), queries.size());
+        for (std::size_t i = 0; i < queries.size(); i++) EXPECT_EQ(got[i], want[i]) << queries[i];
+    }
+
     // Queries at places in and around the plot, K of 1, of several and of
     // more than there are points, all in one batch, each answer against the
     // brute force.
     void check_table(const std::string& when)
     {
+        check_regions(when);
         SCOPED_TRACE(when);
         gui.sync();
         const View& v = view;
@@ -236,6 +325,60 @@ TEST_F(Picking, NumberIdentifiersLeaveAsFloats)
     EXPECT_TRUE(gui.check_clean());
 }
 
+// A number names the point of the key a load makes from it, in every
+// message that names points, and a query answers with that number: what
+// was picked can be highlighted, moved or recoloured by the answer itself.
+// The symbol of the key's text names the same point; an entry keeps the
+// kind of identifier that made it.
+TEST_F(Picking, NumbersNameThePointsOfTheirKeys)
+{
+    const struct {
+        std::string word, key;
+    } cases[] = {
+        {"7", "7"},     {"-3", "-3"},       {"2.5", "2.5"}, {"0.1", "0.1"}, {"1e+09", "1e+09"},
+        {"123456789", "1.23457e+08"},       {"1e+30", "1e+30"}, {"-0", "-0"},
+    };
+    auto said = [&](const std::string& fudi) {
+        std::size_t from = gui.stderr_text().size();
+        gui.send(fudi);
+        gui.sync();
+        return gui.stderr_text().substr(from);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        gui.send("plot clear;");
+        load_text({c.word + " 0.5 0.5", "other 0.25 0.25"});
+        gui.send("plot setpoints pts;plot setpoint " + c.word + " 0.75 0.25;plot pointsize " +
+                 c.word + " 4;plot pointcolor " + c.word + " 2;");
+        gui.sync();
+        ASSERT_EQ(gui.dict_keys(dict), (std::vector<std::string>{c.key, "other"}));
+        EXPECT_EQ(value(c.key, "x"), "0.75");
+        EXPECT_EQ(value(c.key, "size"), "4");
+        EXPECT_EQ(value(c.key, "class"), "blue");
+        EXPECT_EQ(said("plot highlight " + c.word + ";"), "");
+        EXPECT_EQ(gui.list_var(list), std::vector<std::string>{c.key});
+        EXPECT_EQ(value(c.key, "size"), "12");
+        // the answer, as a number, goes back as the highlight
+        std::string out = said("plot highlight;hlon 1;plot nearest 0.75 0.25;hlon 0;");
+        EXPECT_NE(out.find("num: " + c.key + "\n"), std::string::npos) << out;
+        EXPECT_EQ(gui.list_var(list), std::vector<std::string>{c.key});
+        out = said("plot within 0.75 0.25 1;plot inside 0.7 0.2 0.8 0.3;");
+        EXPECT_EQ(count(out, "num: " + c.key + "\n"), 2u) << out;
+        gui.send("plot pointcolor " + fudi_symbol(c.key) + " 5;");
+        gui.sync();
+        EXPECT_EQ(value(c.key, "class"), "cyan");
+        EXPECT_EQ(gui.dict_keys(dict).size(), 2u);
+        // made by a message: a number's entry answers with the number, the
+        // symbol's with the symbol
+        out = said("plot clear;plot setpoint " + c.word + " 0.5 0.5;plot nearest 0.5 0.5;");
+        EXPECT_NE(out.find("num: " + c.key + "\n"), std::string::npos) << out;
+        out = said("plot clear;plot pointsize " + fudi_symbol(c.key) + " 2;plot setpoint " + c.word +
+                   " 0.5 0.5;plot nearest 0.5 0.5;");
+        EXPECT_NE(out.find("sym: symbol " + c.key + "\n"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(gui.check_clean());
+}
+
 // The tests' hostile identifiers come back exactly as the dictionary holds
 // them: the answer, sent back as a highlight, lists them in the GUI.
 TEST_F(Picking, HostileIdentifiersAreAnsweredVerbatim)
@@ -258,7 +401,8 @@ TEST_F(Picking, HostileIdentifiersAreAnsweredVerbatim)
 }
 
 // K counts as 1 below 1 and is truncated; a query without numbers is the
-// host's type error, and nothing else is printed.
+// host's type error (within's, which reads its K itself, in the host's
+// words), and nothing else is printed.
 TEST_F(Picking, KAndBadInput)
 {
     load_text({"a 0.1 0.1", "b 0.2 0.2", "c 0.3 0.3"});
@@ -278,10 +422,34 @@ TEST_F(Picking, KAndBadInput)
         // an answer of one identifier is printed by kind as well
         EXPECT_EQ(count(printed, "\n"), count(c.answer, " ") == 2 ? 2u : 1u) << printed;
     }
-    for (const std::string& bad : {"", " a b", " 0.5", " 0.5 0.5 x"}) {
-        auto [raw, printed] = run_fudi("plot nearest" + bad + ";");
+    // within: the circle counts, K read as nearest reads it; inside: the
+    // corners either way, the edges count
+    const struct {
+        std::string msg;
+        std::string answer;
+    } regions[] = {
+        {"within 0 0 1000", "out: picked a b c"},   {"within 0 0 14.15", "out: picked a"},
+        {"within 0 0 14.14", "out: picked"},         {"within 0.1 0.1 0", "out: picked a"},
+        {"within 0.125 0.1 2.5", "out: picked a"},   {"within 0.125 0.1 2.49", "out: picked"},
+        {"within 0.35 0.35 100 2", "out: picked c b"}, {"within 0.35 0.35 100 0", "out: picked c"},
+        {"within 0.35 0.35 100 -2", "out: picked c"}, {"within 0.35 0.35 100 2.9", "out: picked c b"},
+        {"within 0 0 -1", "out: picked"},            {"within 2 2 1000", "out: picked c b a"},
+        {"inside 0 0 0.2 0.2", "out: picked a b"},   {"inside 0.2 0.2 0 0", "out: picked a b"},
+        {"inside 0.2 0 0 0.2", "out: picked a b"},   {"inside 0.3 0.3 0.3 0.3", "out: picked c"},
+        {"inside 0.25 0 1 1", "out: picked c"},      {"inside 0.35 0 1 1", "out: picked"},
+        {"inside -5 -5 5 5", "out: picked a b c"},
+    };
+    for (const auto& c : regions) {
+        auto [raw, printed] = run_fudi("plot " + c.msg + ";");
+        EXPECT_EQ(printed.substr(0, printed.find('\n')), c.answer) << c.msg;
+    }
+    for (const std::string& bad :
+         {"nearest", "nearest a b", "nearest 0.5", "nearest 0.5 0.5 x", "within", "within 0 0",
+          "within a 0 1", "within 0 0 1 x", "inside 0 0 1", "inside 0 0 1 a"}) {
+        auto [raw, printed] = run_fudi("plot " + bad + ";");
+        std::string sel = bad.substr(0, bad.find(' '));
         // "Bad arguments" in some hosts, "bad arguments" in others
-        EXPECT_NE(printed.find("ad arguments for message 'nearest' to object 'quarn.plotter'"),
+        EXPECT_NE(printed.find("ad arguments for message '" + sel + "' to object 'quarn.plotter'"),
                   std::string::npos)
             << bad << ": " << printed;
         EXPECT_EQ(printed.find("out:"), std::string::npos) << printed;

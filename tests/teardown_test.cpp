@@ -104,3 +104,81 @@ TEST(Teardown, GuiStateLivesInTheQplotNamespace)
     EXPECT_EQ(gui.eval("namespace exists ::qplot::" + id), "0");
     EXPECT_TRUE(gui.check_clean());
 }
+
+// A plotter freed by what one of its outputs reaches, while that output is
+// being delivered: by the receivers of its send name during a press, a
+// step of a drag, each query's answer, and an answer to a query that a
+// press's own output asked, inside the press's delivery. Nothing of the
+// plotter is read afterwards: no grab is left for the freed box, the drag
+// the host keeps reporting finds no object, and pd stays up (the sanitized
+// suite checks every read). The outlet is not connected: freeing any box
+// from its own outlet's receivers ends pd in the host's outlet loop, which
+// reads the freed connection.
+TEST(Teardown, FreedByWhatItsOutputReaches)
+{
+    PdGui gui;
+    gui.open_patch("free");
+    std::size_t since = gui.canvas_events().size();
+    gui.obj("free", 10, 10, "pd sub");
+    std::string sub = gui.wait_new_window(since);
+    ASSERT_FALSE(sub.empty());
+    // any output, or only an answer, frees the plotter; a press asks for
+    // the point nearest to it
+    gui.obj("free", 10, 50, "r k_out");
+    gui.obj("free", 10, 80, "spigot");
+    gui.obj("free", 80, 50, "r arm_any");
+    gui.obj("free", 10, 110, "t b");
+    gui.msg("free", 10, 140, "\\; pd-sub clear");
+    gui.obj("free", 150, 50, "r k_out");
+    gui.obj("free", 150, 80, "route list picked");
+    gui.obj("free", 150, 110, "spigot");
+    gui.obj("free", 220, 80, "r arm_ask");
+    gui.obj("free", 150, 140, "list prepend nearest");
+    gui.obj("free", 150, 170, "list trim");
+    gui.obj("free", 150, 200, "s k_in");
+    gui.obj("free", 300, 110, "spigot");
+    gui.obj("free", 370, 80, "r arm_picked");
+    gui.connect("free", 1, 0, 2, 0);
+    gui.connect("free", 3, 0, 2, 1);
+    gui.connect("free", 2, 0, 4, 0);
+    gui.connect("free", 4, 0, 5, 0);
+    gui.connect("free", 6, 0, 7, 0);
+    gui.connect("free", 7, 0, 8, 0);
+    gui.connect("free", 9, 0, 8, 1);
+    gui.connect("free", 8, 0, 10, 0);
+    gui.connect("free", 10, 0, 11, 0);
+    gui.connect("free", 11, 0, 12, 0);
+    gui.connect("free", 7, 1, 13, 0);
+    gui.connect("free", 14, 0, 13, 1);
+    gui.connect("free", 13, 0, 4, 0);
+    const std::string press = sub + " mouse 60 60 1 0;", drag = sub + " motion 70 50 0;",
+                      release = sub + " mouseup 70 50 1 0;";
+    const struct {
+        std::string what, arm, before, act;
+    } cases[] = {
+        {"a press", "arm_any 1;", "", press + drag + drag + release},
+        {"a step of a drag", "arm_any 1;", press, drag + drag + release},
+        {"nearest", "arm_any 1;", "", "k_in nearest 0.5 0.5;"},
+        {"within", "arm_any 1;", "", "k_in within 0.5 0.5 100;"},
+        {"inside", "arm_any 1;", "", "k_in inside 0 0 1 1;"},
+        {"an answer inside a press", "arm_ask 1;arm_picked 1;", "", press + drag + release},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gui.send("arm_any 0;arm_ask 0;arm_picked 0;pd-sub obj 10 10 quarn.plotter 100 100 -send "
+                 "k_out -receive k_in;k_in setpoint a 0.5 0.5;" +
+                 c.before);
+        gui.sync();
+        ASSERT_EQ(gui.object_ids(sub).size(), 1u);
+        gui.send(c.arm + c.act);
+        gui.sync();
+        EXPECT_TRUE(gui.object_ids(sub).empty());
+        EXPECT_EQ(who_hears(gui, "k_in"), "nothing");
+        ASSERT_TRUE(gui.pd_running());
+        // the canvas takes presses and drags as before
+        gui.send(press + drag + release);
+        gui.sync();
+        ASSERT_TRUE(gui.pd_running());
+    }
+    EXPECT_TRUE(gui.check_clean());
+}
