@@ -5,8 +5,6 @@
 
 #include "plotter.h"
 
-struct t_tclline;
-
 // pointset.cpp
 void qplot_pointset_new(t_qplot *x);
 void qplot_pointset_free(t_qplot *x);
@@ -15,7 +13,6 @@ void qplot_pointset_setup(t_class *c);
 // pointset_mirror.cpp: the GUI's dictionary and highlight list, written from
 // the store
 void qplot_mirror_entries(t_qplot *x);
-void qplot_mirror_word(t_tclline *l, const t_store *s, uint32_t i);
 void qplot_pointset_mirror(t_qplot *x);
 
 // picking.cpp: nearest
