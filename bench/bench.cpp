@@ -335,6 +335,9 @@ void case_plot(int n)
         idle.push_back(now_ms() - t0);
     }
     report("sync_idle_ms", median(idle));
+    for (const char* part : {"MAJOR", "MINOR", "BUGFIX"})
+        report(std::string("pd_") + part, std::atof(gui.eval(std::string("set ::PD_") + part +
+                                                             "_VERSION").c_str()));
 
     // Three figures, each run followed by a run of its own floor in the
     // same interpreter: a first load (after clear) against creating the
@@ -937,15 +940,24 @@ std::string fmt(const char* f, double v)
     return buf;
 }
 
-std::string pd_version()
+// The host the harness runs (QPLOT_PD, else the pd on PATH): its own line
+// when it has one (a host built without a compile date prints none), else
+// the version its GUI was told.
+std::string pd_version(const std::map<std::string, double>& plot)
 {
-    std::string v;
-    FILE* f = popen("pd -version 2>&1", "r");
+    std::string v, pd = "pd";
+    if (const char* h = std::getenv("QPLOT_PD"); h && *h) pd = std::string("'") + h + "'";
+    FILE* f = popen((pd + " -version 2>&1").c_str(), "r");
     if (!f) return "pd";
     char line[256];
     if (std::fgets(line, sizeof line, f)) v = line;
     pclose(f);
     while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    auto part = [&](const char* k) {
+        auto it = plot.find(std::string("pd_") + k);
+        return it == plot.end() ? std::string("?") : std::to_string((int)it->second);
+    };
+    if (v.empty()) v = "Pd " + part("MAJOR") + "." + part("MINOR") + "-" + part("BUGFIX");
     return v;
 }
 
@@ -1030,7 +1042,7 @@ int table(const std::string& self)
         };
     };
     std::printf("quarn.plotter benchmark: medians of %d runs, each case in a process of its own\n", runs);
-    std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
+    std::printf("(%s, Tk %s)\n\n", pd_version(plot[sizes.front()]).c_str(), TK_PATCH_LEVEL);
     row("points", [](int n) { return std::to_string(n); });
     row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
     floor_rows(row, plot, old, ds, get);
