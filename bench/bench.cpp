@@ -43,7 +43,6 @@ std::vector<int> sizes = {1000, 10000, 100000};
 std::string the_case;  // "plot N", "floor N", "ds N" in a child
 int the_n = 0;
 int ds_max = 10000;    // the data-structure scatter grows much worse than linearly
-bool before = false;   // measuring an earlier build of the plug-in
 const int runs = 3;
 
 double now_ms()
@@ -462,12 +461,8 @@ void case_plot(int n)
         }
         return median(ms);
     };
-    // (an earlier build that redraws everything for every message would
-    // take minutes here)
-    if (!before) {
-        report("burst_setpoint_ms", burst("setpoint"));
-        report("burst_pointcolor_ms", burst("pointcolor"));
-    }
+    report("burst_setpoint_ms", burst("setpoint"));
+    report("burst_pointcolor_ms", burst("pointcolor"));
 
     // single-point messages: the GUI's time for what one message sends,
     // replayed; and a point moved by a stream of messages, each waited for
@@ -506,7 +501,7 @@ void case_plot(int n)
         report(std::string(s.key) + "_shown", median(shown));
     }
     if (!load.empty()) measure_first_update(gui, c, id, p.ids[n / 6]);
-    if (!before) {
+    {
         // a point moved at 60 Hz for a second: how far the GUI lags behind
         // once the last move is sent
         const int steps = 60;
@@ -913,7 +908,7 @@ std::map<std::string, double> run_case(const std::string& self, const std::strin
     std::map<std::string, double> out;
     std::string cmd = "'" + self + "' --case " + which + " " + std::to_string(n) + " 2>&1";
     if (!plugin_dir.empty())
-        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' QPLOT_BENCH_EARLIER=1 " + cmd;
+        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' " + cmd;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return out;
     char line[4096];
@@ -1064,26 +1059,27 @@ int table(const std::string& self)
     row("  GUI: render after the walk (ms)", ms(plot, "render_ms"));
     row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
     row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
+    earlier_row("burst_setpoint_ms");
     row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
-    auto both = [&](const std::string& k) {
+    earlier_row("burst_pointcolor_ms");
+    auto both = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k) {
         return [&, k](int n) {
-            double a = get(plot, n, k), b = get(plot, n, k + "_shown");
+            double a = get(m, n, k), b = get(m, n, k + "_shown");
             return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
         };
     };
-    row("one setpoint: GUI evaluation / on screen (ms)", both("one_setpoint_ms"));
-    if (with_old)
-        row("  the earlier build [3]", [&](int n) {
-            double a = get(old, n, "one_setpoint_ms"), b = get(old, n, "one_setpoint_ms_shown");
-            return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
-        });
-    row("one pointsize: GUI evaluation / on screen (ms)", both("one_pointsize_ms"));
-    row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
-    row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
+    for (const char* what : {"setpoint", "pointsize", "pointcolor"}) {
+        std::string k = std::string("one_") + what + "_ms";
+        row(std::string("one ") + what + ": GUI evaluation / on screen (ms)", both(plot, k));
+        if (with_old) row("  the earlier build [3]", both(old, k));
+    }
+    row("one highlight of 3: GUI evaluation / on screen", both(plot, "one_highlight_ms"));
+    if (with_old) row("  the earlier build [3]", both(old, "one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
     row("first setpoint after a full redraw: GUI (ms)", ms(plot, "first_setpoint_ms"));
     earlier_row("first_setpoint_ms");
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
+    earlier_row("stream_lag_ms");
     auto num = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k,
                    const char* f) {
         return [&, k, f](int n) {
@@ -1164,7 +1160,6 @@ int table(const std::string& self)
 
 int main(int argc, char** argv)
 {
-    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc >= 4 && std::string(argv[1]) == "--case") {
         the_case = argv[2];
         the_n = std::atoi(argv[3]);
@@ -1172,7 +1167,6 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     if (const char* m = std::getenv("QPLOT_BENCH_DS_MAX")) ds_max = std::atoi(m);
-    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc > 1) {
         sizes.clear();
         for (int i = 1; i < argc; i++) sizes.push_back(std::atoi(argv[i]));
