@@ -2,8 +2,6 @@
 #include "number_text.h"
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 // --- the text of a decimal -----------------------------------------------
@@ -98,7 +96,7 @@ static const uint64_t pow5_split[47] = {
 };
 
 // ceil(log2(5^e)) for 1 <= e (1 for e = 0), floor(log10(2^e)) and
-// floor(log10(5^e)), each exact over the exponents a float has.
+// floor(log10(5^e)), each exact over the exponents a double has.
 static inline int pow5bits(int e) { return (int)(((uint32_t)e * 1217359u) >> 19) + 1; }
 static inline uint32_t log10_pow2(int e) { return ((uint32_t)e * 78913u) >> 18; }
 static inline uint32_t log10_pow5(int e) { return ((uint32_t)e * 732923u) >> 20; }
@@ -257,81 +255,161 @@ size_t number_text_float(char *out, float v)
 
 // --- doubles -------------------------------------------------------------
 
-// "%.*g" at precision p, and whether it reads back as v. A longer
-// precision rounds nearer to v, so once one reads back every longer one
-// does: the precision is found by halving 1..17 (17 always reads back).
-static int reads_back(char *out, double v, int p)
+// The same search in 128-bit pieces, after Ryu's double writer.
+#include "number_text_pow5.h"
+
+static inline int pow5_factor64(uint64_t v)
 {
-    snprintf(out, NUMBER_TEXT_MAX, "%.*g", p, v);
-    return strtod(out, 0) == v;
+    int k = 0;
+    while (v % 5 == 0) {
+        v /= 5;
+        k++;
+    }
+    return k;
 }
 
-// The n digits one unit of the last digit above (by > 0) or below v's
-// nearest, with the power of ten of the first digit; the digits may gain
-// or lose one. Returns their number, 0 for none.
-static int step_digits(char *d, int n, int *exp10, int by)
+static inline int multiple_of_pow5_64(uint64_t v, uint32_t p) { return pow5_factor64(v) >= (int)p; }
+static inline int multiple_of_pow2_64(uint64_t v, uint32_t p)
 {
-    int k = n - 1;
-    if (by > 0) {
-        while (k >= 0 && d[k] == '9') d[k--] = '0';
-        if (k < 0) {  // 99..9 and one more: 100..0
-            d[0] = '1';
-            ++*exp10;
-            return n;
+    return (v & ((UINT64_C(1) << p) - 1)) == 0;
+}
+
+// a * b as 128 bits: returns the low half, *hi the high one.
+static inline uint64_t mul_128(uint64_t a, uint64_t b, uint64_t *hi)
+{
+    const uint64_t a_lo = (uint32_t)a, a_hi = a >> 32, b_lo = (uint32_t)b, b_hi = b >> 32;
+    const uint64_t lo_lo = a_lo * b_lo, hi_lo = a_hi * b_lo, lo_hi = a_lo * b_hi;
+    const uint64_t mid = (lo_lo >> 32) + (uint32_t)hi_lo + (uint32_t)lo_hi;
+    *hi = a_hi * b_hi + (hi_lo >> 32) + (lo_hi >> 32) + (mid >> 32);
+    return (mid << 32) | (uint32_t)lo_lo;
+}
+
+// (m * factor) >> shift, factor 128 bits, m at most 55 bits, shift from 65
+// to 127.
+static inline uint64_t mul_shift64(uint64_t m, const uint64_t factor[2], int shift)
+{
+    uint64_t high1, high0;
+    const uint64_t low1 = mul_128(m, factor[1], &high1);
+    mul_128(m, factor[0], &high0);
+    const uint64_t sum = high0 + low1;
+    if (sum < high0) ++high1;
+    const int by = shift - 64;
+    return (high1 << (64 - by)) | (sum >> by);
+}
+
+// The shortest digits of a positive finite double, as float_digits.
+static uint64_t double_digits(uint64_t mantissa, uint32_t exponent, int *exp10)
+{
+    int e2;
+    uint64_t m2;
+    if (exponent == 0) {
+        e2 = 1 - 1023 - 52 - 2;
+        m2 = mantissa;
+    } else {
+        e2 = (int)exponent - 1023 - 52 - 2;
+        m2 = (UINT64_C(1) << 52) | mantissa;
+    }
+    const int accept_bounds = (m2 & 1) == 0;
+    const uint64_t mv = 4 * m2, mp = 4 * m2 + 2;
+    const uint32_t mm_shift = mantissa != 0 || exponent <= 1;
+    const uint64_t mm = 4 * m2 - 1 - mm_shift;
+
+    uint64_t vr, vp, vm;
+    int e10;
+    int vm_trailing_zeros = 0, vr_trailing_zeros = 0;
+    if (e2 >= 0) {
+        const uint32_t q = log10_pow2(e2) - (e2 > 3);
+        e10 = (int)q;
+        const int k = double_pow5_inv_bitcount + pow5bits((int)q) - 1;
+        const int i = -e2 + (int)q + k;
+        vr = mul_shift64(mv, double_pow5_inv_split[q], i);
+        vp = mul_shift64(mp, double_pow5_inv_split[q], i);
+        vm = mul_shift64(mm, double_pow5_inv_split[q], i);
+        if (q <= 21) {
+            // only one of mp, mv and mm can be a multiple of 5, if any
+            if (mv % 5 == 0)
+                vr_trailing_zeros = multiple_of_pow5_64(mv, q);
+            else if (accept_bounds)
+                vm_trailing_zeros = multiple_of_pow5_64(mm, q);
+            else
+                vp -= multiple_of_pow5_64(mp, q);
         }
-        d[k]++;
-        return n;
+    } else {
+        const uint32_t q = log10_pow5(-e2) - (-e2 > 1);
+        e10 = (int)q + e2;
+        const int i = -e2 - (int)q;
+        const int k = pow5bits(i) - double_pow5_bitcount;
+        const int j = (int)q - k;
+        vr = mul_shift64(mv, double_pow5_split[i], j);
+        vp = mul_shift64(mp, double_pow5_split[i], j);
+        vm = mul_shift64(mm, double_pow5_split[i], j);
+        if (q <= 1) {
+            // mv has at least q trailing zero bits, and so vr trailing zeros
+            vr_trailing_zeros = 1;
+            if (accept_bounds)
+                vm_trailing_zeros = mm_shift == 1;
+            else
+                --vp;
+        } else if (q < 63) {
+            vr_trailing_zeros = multiple_of_pow2_64(mv, q);
+        }
     }
-    while (k >= 0 && d[k] == '0') d[k--] = '9';
-    if (k < 0) return 0;
-    d[k]--;
-    if (d[0] == '0') {  // 10..0 and one less: 99..9
-        if (n == 1) return 0;
-        memmove(d, d + 1, (size_t)n - 1);
-        --*exp10;
-        return n - 1;
+
+    // Drop digits while the interval still holds a shorter number.
+    int removed = 0;
+    uint32_t last_removed = 0;
+    uint64_t output;
+    if (vm_trailing_zeros || vr_trailing_zeros) {
+        while (vp / 10 > vm / 10) {
+            vm_trailing_zeros &= vm % 10 == 0;
+            vr_trailing_zeros &= last_removed == 0;
+            last_removed = (uint32_t)(vr % 10);
+            vr /= 10;
+            vp /= 10;
+            vm /= 10;
+            removed++;
+        }
+        if (vm_trailing_zeros) {
+            while (vm % 10 == 0) {
+                vr_trailing_zeros &= last_removed == 0;
+                last_removed = (uint32_t)(vr % 10);
+                vr /= 10;
+                vp /= 10;
+                vm /= 10;
+                removed++;
+            }
+        }
+        // exactly halfway: round to even
+        if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;
+        output = vr + ((vr == vm && (!accept_bounds || !vm_trailing_zeros)) || last_removed >= 5);
+    } else {
+        while (vp / 10 > vm / 10) {
+            last_removed = (uint32_t)(vr % 10);
+            vr /= 10;
+            vp /= 10;
+            vm /= 10;
+            removed++;
+        }
+        output = vr + (vr == vm || last_removed >= 5);
     }
-    return n;
+    *exp10 = e10 + removed;
+    return output;
 }
 
 size_t number_text_double(char *out, double v)
 {
-    if (v != v || v - v != 0) {
-        uint64_t bits;
-        memcpy(&bits, &v, sizeof bits);
-        return put_special(out, (int)(bits >> 63), v != v);
-    }
-    int lo = 1, hi = 17;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (reads_back(out, v, mid))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    // Next to a power of two the doubles below lie twice as near as those
-    // above, and a number one digit shorter than the nearest that reads back
-    // may still read back on the far side.
-    if (lo > 1) {
-        char e[NUMBER_TEXT_MAX], d[20], text[NUMBER_TEXT_MAX];
-        snprintf(e, sizeof e, "%.*e", lo - 2, v);
-        int negative = e[0] == '-';
-        const char *m = e + negative;
-        int n = 0;
-        for (; *m && *m != 'e'; m++)
-            if (*m != '.') d[n++] = *m;
-        int exp10 = atoi(m + 1);
-        for (int by = 1; by >= -1; by -= 2) {
-            char c[20];
-            memcpy(c, d, (size_t)n);
-            int at = exp10, k = step_digits(c, n, &at, by);
-            if (!k) continue;
-            snprintf(text, sizeof text, "%s%c.%.*se%d", negative ? "-" : "", c[0], k - 1, c + 1, at);
-            if (strtod(text, 0) != v) continue;
-            while (k > 1 && c[k - 1] == '0') k--;
-            return put_decimal(out, negative, c, k, at);
-        }
-    }
-    snprintf(out, NUMBER_TEXT_MAX, "%.*g", lo, v);
-    return strlen(out);
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    const int negative = (int)(bits >> 63);
+    const uint64_t mantissa = bits & ((UINT64_C(1) << 52) - 1);
+    const uint32_t exponent = (uint32_t)(bits >> 52) & 0x7ff;
+    if (exponent == 0x7ff) return put_special(out, negative, mantissa != 0);
+    if (exponent == 0 && mantissa == 0) return put_decimal(out, negative, "0", 1, 0);
+    int exp10;
+    uint64_t d = double_digits(mantissa, exponent, &exp10);
+    char digits[20];
+    int n = 0;
+    for (uint64_t t = d; t; t /= 10) n++;
+    for (int k = n - 1; k >= 0; k--, d /= 10) digits[k] = (char)('0' + d % 10);
+    return put_decimal(out, negative, digits, n, exp10 + n - 1);
 }

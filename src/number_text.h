@@ -10,10 +10,11 @@
 // "-nan". Tcl reads every one of these texts as a number, and that number
 // rounded to the writer's type is the number written.
 //
-// Floats take a few dozen nanoseconds (the shortest digits are found with
-// 64-bit integer arithmetic, after Ryu: Ulf Adams, "Ryu: fast float-to-
-// string conversion", PLDI 2018); doubles, which only hosts with 64-bit
-// floats write in bulk, go through the C library.
+// Each takes a few dozen nanoseconds, less than one "%f": the shortest
+// digits are found with integer arithmetic, 64-bit for floats and 128-bit
+// for doubles, after Ryu (Ulf Adams, "Ryu: fast float-to-string
+// conversion", PLDI 2018), whose powers of five for doubles are in
+// number_text_pow5.h.
 #pragma once
 
 #include <float.h>

@@ -5,8 +5,6 @@
 
 #include "plotter.h"
 
-struct t_tclline;
-
 // pointset.cpp
 // The key a message names a point by: a symbol's own name, a number's text
 // as the host writes it (atom_gensym, "%g"), which is how a load keys the
@@ -19,7 +17,6 @@ void qplot_pointset_setup(t_class *c);
 // pointset_mirror.cpp: the GUI's dictionary and highlight list, written from
 // the store
 void qplot_mirror_entries(t_qplot *x);
-void qplot_mirror_word(t_tclline *l, const t_store *s, uint32_t i);
 void qplot_pointset_mirror(t_qplot *x);
 
 // picking.cpp: nearest

@@ -67,6 +67,14 @@ void tclline_double(t_tclline *l, double v) { l->l_len += number_text_double(num
 
 void tclline_word(t_tclline *l, const char *text)
 {
+    // the usual word: short and plain, copied as it is
+    size_t plain = qplot_tcl_plain_run(text, direct_run);
+    if (plain && !text[plain]) {
+        if (sizeof(l->l_buf) - l->l_len <= plain) tclline_flush(l);
+        memcpy(l->l_buf + l->l_len, text, plain);
+        l->l_len += plain;
+        return;
+    }
     int first = 1;
     do {
         size_t run = qplot_tcl_plain_run(text, plain_piece);

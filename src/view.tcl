@@ -124,8 +124,9 @@ proc ::qplot::draw {o c first entries corners fills} {
     # the ovals still missing, made one after the other: their items follow
     # each other
     set created [expr {$n - max($moved, 0)}]
+    set tag ${o}_points
     foreach {x1 y1 x2 y2} $corners f $fills {
-        set new [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags ${o}_points]
+        set new [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
     }
     if {$created > 0} {
         set one [expr {$new - $created + 1}]

@@ -14,9 +14,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "number_model.h"
 #include "number_text.h"
+#include "number_text_pow5.h"
 
 namespace {
 
@@ -135,6 +137,128 @@ TEST(NumberText, EveryKindOfNumberMatchesTheDefinition)
     for (int e = -1074; e < 1024; e++) {
         double v = ldexp(1.0, e);
         ASSERT_EQ(text_of(v), shortest_double(v)) << std::hexfloat << v;
+    }
+}
+
+// Doubles where the search is at its edges: beside every power of two,
+// where the numbers below lie twice as near as those above; halfway cases,
+// where the digits end in a 5 and round to even (dyadic fractions and the
+// integers); few-digit decimals of every exponent; floats' values, and the
+// corners of ovals worked out from them.
+TEST(NumberText, DoublesAtTheSearchsEdgesMatchTheDefinition)
+{
+    auto check = [](double v) { ASSERT_EQ(text_of(v), shortest_double(v)) << std::hexfloat << v; };
+    for (int e = -1074; e < 1024; e++) {
+        double v = ldexp(1.0, e);
+        for (double w : {v, nextafter(v, 0.0), nextafter(v, dinf), -v}) check(w);
+    }
+    for (int j = 0; j <= 12; j++)
+        for (int k = 1; k < 2000; k++) check(ldexp((double)k, -j));
+    for (int k = 0; k < 20000; k++) check((double)k * 1000 + k % 7);
+    for (int e = -325; e <= 308; e++)
+        for (int d : {1, 2, 5, 9, 17, 25, 99, 123456789}) {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%de%d", d, e);
+            check(strtod(buf, nullptr));
+        }
+    std::mt19937_64 rng(5);
+    for (int k = 0; k < 50000; k++) {
+        float f = float_of_bits((uint32_t)rng());
+        if (f != f) continue;
+        check((double)f);
+        float u = (float)((double)(rng() % 100000) / 100000);
+        check(10 + (double)u * 400 - 4.5);
+    }
+    check(double_of_bits(1));
+    check(DBL_MAX);
+    check(-DBL_MIN);
+}
+
+// The double writer's tables, worked out again from 5^q in whole numbers:
+// the inverse is the least number above 2^(pow5bits(q) - 1 + 125) / 5^q,
+// and the power 5^i's first 125 bits.
+TEST(NumberText, TheDoubleWritersPowersOfFiveAreExact)
+{
+    // whole numbers in 32-bit pieces, the lowest first
+    using Big = std::vector<uint32_t>;
+    auto trim = [](Big &b) {
+        while (!b.empty() && b.back() == 0) b.pop_back();
+    };
+    auto times = [&](const Big &a, const Big &b) {
+        Big r(a.size() + b.size() + 1, 0);
+        for (size_t i = 0; i < a.size(); i++) {
+            uint64_t carry = 0;
+            for (size_t j = 0; j < b.size(); j++) {
+                uint64_t t = (uint64_t)a[i] * b[j] + r[i + j] + carry;
+                r[i + j] = (uint32_t)t;
+                carry = t >> 32;
+            }
+            for (size_t k = i + b.size(); carry; k++) {
+                uint64_t t = (uint64_t)r[k] + carry;
+                r[k] = (uint32_t)t;
+                carry = t >> 32;
+            }
+        }
+        trim(r);
+        return r;
+    };
+    auto compare = [&](Big a, Big b) {
+        trim(a);
+        trim(b);
+        if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+        for (size_t i = a.size(); i-- > 0;)
+            if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        return 0;
+    };
+    auto of_128 = [](const uint64_t v[2]) {
+        return Big{(uint32_t)v[0], (uint32_t)(v[0] >> 32), (uint32_t)v[1], (uint32_t)(v[1] >> 32)};
+    };
+    auto power_of_two = [](int k) {
+        Big b((size_t)k / 32 + 1, 0);
+        b[(size_t)k / 32] = 1u << (k % 32);
+        return b;
+    };
+    auto bits = [](const Big &b) {
+        int n = (int)b.size() * 32;
+        for (uint32_t top = b.back(); !(top & 0x80000000u); top <<= 1) n--;
+        return n;
+    };
+    auto pow5bits = [](int e) { return (int)(((uint32_t)e * 1217359u) >> 19) + 1; };
+    Big five{1};
+    for (int q = 0; q < 342; q++) {
+        // ceil(log2(5^q)), as the writer works it out
+        if (q > 0) ASSERT_EQ(pow5bits(q), bits(five)) << q;
+        Big inverse = of_128(double_pow5_inv_split[q]);
+        Big two = power_of_two(pow5bits(q) - 1 + double_pow5_inv_bitcount);
+        Big below = inverse;
+        for (size_t i = 0; i < below.size(); i++)  // inverse - 1, which is never 0
+            if (below[i]-- != 0) break;
+        EXPECT_LE(compare(times(below, five), two), 0) << q;
+        EXPECT_GT(compare(times(inverse, five), two), 0) << q;
+        if (q < 326) {
+            // 5^q's first 125 bits, as the table's number times 2^shift
+            // (shift may be below zero) is 5^q less what lies below
+            int shift = bits(five) - double_pow5_bitcount;
+            Big split = of_128(double_pow5_split[q]);
+            EXPECT_EQ(bits(split), double_pow5_bitcount) << q;
+            Big low = shift >= 0 ? times(split, power_of_two(shift)) : split;
+            Big high = shift >= 0 ? five : times(five, power_of_two(-shift));
+            Big next = split;
+            for (size_t i = 0; i <= next.size(); i++) {  // split + 1
+                if (i == next.size()) next.push_back(0);
+                if (++next[i] != 0) break;
+            }
+            if (shift >= 0) next = times(next, power_of_two(shift));
+            EXPECT_LE(compare(low, high), 0) << q;
+            EXPECT_GT(compare(next, high), 0) << q;
+        }
+        uint64_t carry = 0;
+        for (uint32_t &limb : five) {
+            uint64_t t = (uint64_t)limb * 5 + carry;
+            limb = (uint32_t)t;
+            carry = t >> 32;
+        }
+        if (carry) five.push_back((uint32_t)carry);
     }
 }
 
