@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -731,6 +732,92 @@ void case_pick(int n)
     report("pick_query_us", median(per_query));
     report("pick_brute_us", median(per_pass));
 
+    // within a radius that holds about 100 points, at most 100 of them, and
+    // inside a square of a hundredth of the plot, each against a brute force
+    // in C that gives the same answer: every point placed and tested, as
+    // the floor of nearest does; for inside also the rectangle tested
+    // first, which places only the points in it
+    const double radius = std::sqrt(100.0 / (3.14159265 * n)) * 400;
+    const uint32_t most = 100;
+    std::vector<t_store_query> rq;
+    std::vector<std::pair<t_float, t_float>> corner, far;
+    for (int i = 0; i < 2000; i++) {
+        rq.push_back({(t_float)u(rng), (t_float)u(rng), 0, 1, 0, 1, 400, 400});
+        corner.push_back({(t_float)(0.9 * u(rng)), (t_float)(0.9 * u(rng))});
+        far.push_back({corner.back().first + 0.1f, corner.back().second + 0.1f});
+    }
+    std::vector<double> within_us, within_brute_us, inside_us, inside_brute_us, inside_rect_us;
+    double within_hits = 0, inside_hits = 0;
+    std::vector<std::pair<double, uint32_t>> found;
+    std::vector<uint32_t> in_rect;
+    for (int r = 0; r < 5; r++) {
+        double t0 = now_ms(), hits = 0;
+        for (const t_store_query& q : rq) {
+            t_store_hits h;
+            store_within(&pick, &q, radius, most, &h);
+            hits += h.h_n;
+            if (h.h_n) sink = sink + h.h_hit[0].h_entry;
+            store_hits_free(&pick, &h);
+        }
+        within_us.push_back((now_ms() - t0) * 1000 / rq.size());
+        within_hits = hits / rq.size();
+        t0 = now_ms();
+        hits = 0;
+        for (std::size_t k = 0; k < rq.size(); k++) {
+            t_store_entries e;
+            store_inside(&pick, &rq[k], corner[k].first, corner[k].second, far[k].first,
+                         far[k].second, &e);
+            hits += e.e_n;
+            if (e.e_n) sink = sink + e.e_at[0];
+            store_entries_free(&pick, &e);
+        }
+        inside_us.push_back((now_ms() - t0) * 1000 / rq.size());
+        inside_hits = hits / rq.size();
+        int passes = std::max(3, 2000000 / n);
+        t0 = now_ms();
+        for (int k = 0; k < passes; k++) {
+            const t_store_query& q = rq[k % rq.size()];
+            found.clear();
+            for (int i = 0; i < n; i++) {
+                double sx = (gx[i] - q.q_xmin) / q.q_xspan, sy = (gy[i] - q.q_ymin) / q.q_yspan;
+                if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) continue;
+                double dx = (gx[i] - q.q_x) / q.q_xspan * q.q_width;
+                double dy = (gy[i] - q.q_y) / q.q_yspan * q.q_height;
+                double d = dx * dx + dy * dy;
+                if (d <= radius * radius) found.push_back({d, (uint32_t)i});
+            }
+            std::sort(found.begin(), found.end());
+            if (found.size() > most) found.resize(most);
+            sink = sink + (uint32_t)found.size();
+        }
+        within_brute_us.push_back((now_ms() - t0) * 1000 / passes);
+        for (int rect_first = 0; rect_first < 2; rect_first++) {
+            t0 = now_ms();
+            for (int k = 0; k < passes; k++) {
+                const t_store_query& q = rq[k % rq.size()];
+                double x1 = corner[k % rq.size()].first, y1 = corner[k % rq.size()].second;
+                double x2 = far[k % rq.size()].first, y2 = far[k % rq.size()].second;
+                in_rect.clear();
+                for (int i = 0; i < n; i++) {
+                    int in = gx[i] >= x1 && gx[i] <= x2 && gy[i] >= y1 && gy[i] <= y2;
+                    if (rect_first && !in) continue;
+                    double sx = (gx[i] - q.q_xmin) / q.q_xspan, sy = (gy[i] - q.q_ymin) / q.q_yspan;
+                    if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) continue;
+                    if (in) in_rect.push_back((uint32_t)i);
+                }
+                sink = sink + (uint32_t)in_rect.size();
+            }
+            (rect_first ? inside_rect_us : inside_brute_us).push_back((now_ms() - t0) * 1000 / passes);
+        }
+    }
+    report("within_us", median(within_us));
+    report("within_brute_us", median(within_brute_us));
+    report("within_hits", within_hits);
+    report("inside_us", median(inside_us));
+    report("inside_brute_us", median(inside_brute_us));
+    report("inside_rect_us", median(inside_rect_us));
+    report("inside_hits", inside_hits);
+
     // single setpoints: a point moved anywhere, amortized over many
     const int moves = 200000;
     double t0 = now_ms();
@@ -1099,7 +1186,17 @@ int table(const std::string& self)
     row("nearest: one query, the index alone (us)", num(pick, "pick_query_us", "%.3f"));
     row("  floor: one brute-force pass in C (us)", num(pick, "pick_brute_us", "%.1f"));
     row("  floor / query", quotient(pick, "pick_brute_us", pick, "pick_query_us", 0));
-    row("  one query in pd, message to answer (us) [6]", num(pickhost, "pickhost_query_us", "%.2f"));
+    row("within: up to 100 points, the index alone (us) [9]", num(pick, "within_us", "%.3f"));
+    row("  points answered, on average", num(pick, "within_hits", "%.1f"));
+    row("  floor: one brute-force pass in C (us)", num(pick, "within_brute_us", "%.1f"));
+    row("  floor / query", quotient(pick, "within_brute_us", pick, "within_us", 0));
+    row("inside: a hundredth of the plot, the index alone (us) [9]", num(pick, "inside_us", "%.3f"));
+    row("  points answered, on average", num(pick, "inside_hits", "%.1f"));
+    row("  floor: one brute-force pass in C (us)", num(pick, "inside_brute_us", "%.1f"));
+    row("  floor / query", quotient(pick, "inside_brute_us", pick, "inside_us", 0));
+    row("  a pass that tests the rectangle first (us)", num(pick, "inside_rect_us", "%.1f"));
+    row("  that pass / query", quotient(pick, "inside_rect_us", pick, "inside_us", 0));
+    row("nearest: one query in pd, message to answer (us) [6]", num(pickhost, "pickhost_query_us", "%.2f"));
     row("  vanilla Pd brute force, " + std::to_string(vanilla_n) + " points (us) [7]", [&](int) {
         double v = get(pickhost, vanilla_n, "vanilla_ms");
         return v < 0 ? std::string("-") : fmt("%.0f", v * 1000);
@@ -1148,6 +1245,11 @@ int table(const std::string& self)
                 "[7] the nearest of the first 10000 points by [until], [expr] on two [array]s\n"
                 "    and [moses], timed the same way: what a patch does without nearest.\n"
                 "[8] builds the index of the points loaded, the index alone, in this process.\n"
+                "[9] 2000 queries at random places: within a radius that holds some 100 of the\n"
+                "    points, K 100; inside a square of a tenth of each range, in the plot. The\n"
+                "    floor gives the same answer: every point placed in the ranges and tested,\n"
+                "    as nearest's floor does, the hits sorted; the second pass of inside places\n"
+                "    only the points in the rectangle.\n"
                 "The harness's socket to pd sends at once (TCP_NODELAY) in every case, so that\n"
                 "no timing includes a reply held back by Nagle's algorithm.\n");
     if (sizes.back() > ds_max)

@@ -107,13 +107,14 @@ void check(t_store &s, const dictmodel::Dict &m, FuzzInput &in)
     store_hits_free(&s, &hits);
     t_float x2 = value(in), y2 = value(in);
     std::vector<size_t> iwant = plotmodel::inside(mq, m.order, x, y, x2, y2, get);
-    if (in.byte() % 2 ? store_inside(&s, &q, x, y, x2, y2, &hits) : store_inside(&s, &q, x2, y, x, y2, &hits)) {
-        CHECK(hits.h_n == iwant.size());
-        for (size_t i = 0; i < iwant.size(); i++) CHECK(hits.h_hit[i].h_entry == iwant[i]);
+    t_store_entries found;
+    if (in.byte() % 2 ? store_inside(&s, &q, x, y, x2, y2, &found) : store_inside(&s, &q, x2, y, x, y2, &found)) {
+        CHECK(found.e_n == iwant.size());
+        for (size_t i = 0; i < iwant.size(); i++) CHECK(found.e_at[i] == iwant[i]);
     } else {
-        CHECK(!hits.h_hit && !hits.h_n);
+        CHECK(!found.e_at && !found.e_n);
     }
-    store_hits_free(&s, &hits);
+    store_entries_free(&s, &found);
     static const long long pixels[] = {0, -7, 100, 2147483647LL, (long long)1000 << 31};
     t_plot_view v = {pixels[in.byte() % 5], pixels[in.byte() % 5], 10 + pixels[in.byte() % 5],
                      10 + pixels[in.byte() % 5], xmin, xspan, ymin, yspan, value(in)};

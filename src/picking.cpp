@@ -44,8 +44,9 @@ struct t_answer {
     uint32_t a_n;
 };
 
+// The entries come as hits (hits) or as their indices (at).
 static int answer_make(t_qplot *x, const char *selector, t_answer *a, const t_store_hit *hits,
-                       uint32_t n)
+                       const uint32_t *at, uint32_t n)
 {
     a->a_n = n;
     a->a_atoms = n > few ? (t_atom *)getbytes(n * sizeof(t_atom)) : a->a_room;
@@ -55,7 +56,7 @@ static int answer_make(t_qplot *x, const char *selector, t_answer *a, const t_st
     }
     const t_store *s = &x->x_store;
     for (uint32_t i = 0; i < n; i++) {
-        const t_store_entry *e = &s->st_entry[hits[i].h_entry];
+        const t_store_entry *e = &s->st_entry[hits ? hits[i].h_entry : at[i]];
         if (store_is_number(e))
             SETFLOAT(&a->a_atoms[i], e->e_number);
         else
@@ -71,18 +72,9 @@ static void answer_send(t_qplot *x, t_answer *a)
     if (a->a_atoms != a->a_room) freebytes(a->a_atoms, a->a_n * sizeof(t_atom));
 }
 
-// The answer of a query whose hits came in the store's memory, which goes
-// back before the answer leaves.
-static void answer_hits(t_qplot *x, const char *selector, int ok, t_store_hits *h)
+static void no_memory(t_qplot *x, const char *selector)
 {
-    if (!ok) {
-        pd_error(x, "[quarn.plotter]: %s: out of memory, no answer", selector);
-        return;
-    }
-    t_answer a;
-    int made = answer_make(x, selector, &a, h->h_hit, h->h_n);
-    store_hits_free(&x->x_store, h);
-    if (made) answer_send(x, &a);
+    pd_error(x, "[quarn.plotter]: %s: out of memory, no answer", selector);
 }
 
 // The K (absent: 1) drawn points nearest to (X, Y), closest first, equal
@@ -97,12 +89,12 @@ static void qplot_nearest(t_qplot *x, t_floatarg fx, t_floatarg fy, t_floatarg f
     t_store_query q = query_at(x, fx, fy);
     t_store_hit room[few], *hits = room;
     if (want > few && !(hits = (t_store_hit *)getbytes(want * sizeof(t_store_hit)))) {
-        pd_error(x, "[quarn.plotter]: nearest: out of memory, no answer");
+        no_memory(x, "nearest");
         return;
     }
     uint32_t n = store_nearest(s, &q, want, hits);
     t_answer a;
-    int made = answer_make(x, "nearest", &a, hits, n);
+    int made = answer_make(x, "nearest", &a, hits, 0, n);
     if (hits != room) freebytes(hits, want * sizeof(t_store_hit));
     if (made) answer_send(x, &a);
 }
@@ -123,9 +115,16 @@ static void qplot_within(t_qplot *x, t_symbol *sel, int argc, t_atom *argv)
     if (!may_answer(x, "within")) return;
     t_store_query q = query_at(x, atom_getfloatarg(0, argc, argv), atom_getfloatarg(1, argc, argv));
     uint32_t k = argc > 3 ? count_of(atom_getfloatarg(3, argc, argv)) : 0xffffffffu;
+    // the hits, in the store's memory, go back before the answer leaves
     t_store_hits h;
-    int done = store_within(&x->x_store, &q, atom_getfloatarg(2, argc, argv), k, &h);
-    answer_hits(x, "within", done, &h);
+    if (!store_within(&x->x_store, &q, atom_getfloatarg(2, argc, argv), k, &h)) {
+        no_memory(x, "within");
+        return;
+    }
+    t_answer a;
+    int made = answer_make(x, "within", &a, h.h_hit, 0, h.h_n);
+    store_hits_free(&x->x_store, &h);
+    if (made) answer_send(x, &a);
 }
 
 // "inside X1 Y1 X2 Y2": every drawn point in the rectangle of those
@@ -135,9 +134,15 @@ static void qplot_inside(t_qplot *x, t_floatarg x1, t_floatarg y1, t_floatarg x2
 {
     if (!may_answer(x, "inside")) return;
     t_store_query q = query_at(x, 0, 0);
-    t_store_hits h;
-    int done = store_inside(&x->x_store, &q, x1, y1, x2, y2, &h);
-    answer_hits(x, "inside", done, &h);
+    t_store_entries e;
+    if (!store_inside(&x->x_store, &q, x1, y1, x2, y2, &e)) {
+        no_memory(x, "inside");
+        return;
+    }
+    t_answer a;
+    int made = answer_make(x, "inside", &a, 0, e.e_at, e.e_n);
+    store_entries_free(&x->x_store, &e);
+    if (made) answer_send(x, &a);
 }
 
 // An answer that reaches a plotter, its own or another's, through a send

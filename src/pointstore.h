@@ -201,9 +201,17 @@ void store_hits_free(t_store *s, t_store_hits *h);
 // or r is below 0. Returns 0 without memory, with no hits.
 int store_within(t_store *s, const t_store_query *q, double r, uint32_t k, t_store_hits *out);
 
+// The entries a query found, in memory from the store's allocator:
+// store_entries_free gives it back.
+struct t_store_entries {
+    uint32_t *e_at;
+    uint32_t e_n, e_cap;
+};
+void store_entries_free(t_store *s, t_store_entries *e);
+
 // The drawn entries whose place lies in the rectangle of corners (x1, y1)
 // and (x2, y2), in the ranges' units, edges included, in the order of
-// first appearance (h_dist 0); q's place is not read. None when a corner
-// is not a number. Returns 0 without memory, with no hits.
+// first appearance; q's place is not read. None when a corner is not a
+// number. Returns 0 without memory, with none.
 int store_inside(t_store *s, const t_store_query *q, t_float x1, t_float y1, t_float x2,
-                 t_float y2, t_store_hits *out);
+                 t_float y2, t_store_entries *out);

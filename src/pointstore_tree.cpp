@@ -1,5 +1,5 @@
-// The point set's k-d tree (pointstore_tree.h), over which nearest
-// searches the drawn points.
+// The point set's k-d tree (pointstore_tree.h), over which nearest, within
+// and inside search the drawn points.
 //
 // The tree's nodes are the entries themselves: an entry with a finite
 // position is a node, splitting on x at even depths and on y at odd ones.
@@ -25,6 +25,7 @@
 // that fails too, looks at every entry in turn.
 #include "pointstore_tree.h"
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -341,20 +342,35 @@ void tree_tidy(t_store *s)
 }
 
 // --- queries -------------------------------------------------------------
+//
+// A query rules out the cells of the tree whose bounds show that none of
+// their points can be in its answer, and tests the points of the others
+// with the plot's own arithmetic. nearest visits the nearer side of each
+// node first, so that the best points so far rule out the most; within
+// and inside, whose answers do not depend on the order, walk the cells as
+// they come (walk_within), which lets the fetching of the nodes overlap,
+// and are sorted at the end.
 
-// A search for the nearest entries, all of them within a distance or the k
-// nearest: a heap of the best so far, the worst at the top, that grows in
+// A search for the nearest entries, the k nearest or all of them within a
+// distance: a heap of the best so far, the worst at the top, that grows in
 // the store's memory where the answer's size is not known beforehand.
 struct t_search {
     t_store *s_store;
     const t_store_query *s_q;
-    t_store_hit *s_heap;
+    t_store_hit *s_heap;   // in the order found until it holds s_k, then a heap
     uint32_t s_k, s_n, s_cap;
     int s_bounded;         // only distances up to s_bound count
     double s_bound;
+    int s_boxed;           // and only places in the box, where those lie
+    t_float s_box_lo[2], s_box_hi[2];
     t_store_hits *s_grow;  // the heap's memory, where it may grow; or null
     int s_failed;          // it could not grow: the answer is lost
 };
+
+// What is known of every point of a cell: its x or y lies in its range
+// (in_x, in_y), and, for inside, in the rectangle's span (in_rect_x,
+// in_rect_y).
+enum { in_x = 1, in_y = 2, in_rect_x = 4, in_rect_y = 8 };
 
 static inline int worse(const t_store_hit *a, const t_store_hit *b)
 {
@@ -375,15 +391,52 @@ static void sift_down(t_store_hit *h, uint32_t n, uint32_t at)
     }
 }
 
-// A heap of n hits, the worst at the top, to the best first.
-static void heap_to_order(t_store_hit *h, uint32_t n)
+static void heapify(t_store_hit *h, uint32_t n)
 {
-    for (; n > 1; n--) {
-        t_store_hit t = h[0];
-        h[0] = h[n - 1];
-        h[n - 1] = t;
-        sift_down(h, n - 1, 0);
+    for (uint32_t at = n / 2; at-- > 0;) sift_down(h, n, at);
+}
+
+// Sorts n hits best first: a quicksort on the middle of three, which
+// recurses into the smaller side, down to runs of a few sorted by
+// insertion.
+static void sort_hits(t_store_hit *h, uint32_t n)
+{
+    while (n > 16) {
+        t_store_hit *a = &h[0], *b = &h[n / 2], *c = &h[n - 1], *m;
+        if (worse(a, b))
+            m = worse(b, c) ? b : worse(a, c) ? c : a;
+        else
+            m = worse(a, c) ? a : worse(b, c) ? c : b;
+        t_store_hit pivot = *m;
+        uint32_t i = 0, j = n - 1;
+        for (;;) {
+            while (worse(&pivot, &h[i])) i++;
+            while (worse(&h[j], &pivot)) j--;
+            if (i >= j) break;
+            t_store_hit t = h[i];
+            h[i] = h[j];
+            h[j] = t;
+            i++;
+            j--;
+        }
+        // h[0..j] are no worse than the pivot, h[j + 1..n) no better
+        uint32_t left = j + 1;
+        if (left >= n) break;  // not with a middle of three: insertion sorts it
+        if (left < n - left) {
+            sort_hits(h, left);
+            h += left;
+            n -= left;
+        } else {
+            sort_hits(h + left, n - left);
+            n = left;
+        }
     }
+    for (uint32_t i = 1; i < n; i++)
+        for (uint32_t j = i; j > 0 && worse(&h[j - 1], &h[j]); j--) {
+            t_store_hit t = h[j];
+            h[j] = h[j - 1];
+            h[j - 1] = t;
+        }
 }
 
 static int grow(t_store *s, t_store_hits *h, uint32_t most)
@@ -400,6 +453,8 @@ static int grow(t_store *s, t_store_hits *h, uint32_t most)
     return 1;
 }
 
+// The hits are kept as they come until there are k of them, which then
+// become a heap of the best k.
 static void offer(t_search *f, uint32_t i, double d)
 {
     if (f->s_bounded && !(d <= f->s_bound)) return;
@@ -414,26 +469,25 @@ static void offer(t_search *f, uint32_t i, double d)
             h = f->s_heap = f->s_grow->h_hit;
             f->s_cap = f->s_grow->h_cap;
         }
-        uint32_t at = f->s_n++;
-        h[at] = hit;
-        while (at && worse(&h[at], &h[(at - 1) / 2])) {
-            t_store_hit t = h[at];
-            h[at] = h[(at - 1) / 2];
-            h[(at - 1) / 2] = t;
-            at = (at - 1) / 2;
-        }
+        h[f->s_n++] = hit;
+        if (f->s_n == f->s_k) heapify(h, f->s_n);
     } else if (worse(&h[0], &hit)) {
         h[0] = hit;
         sift_down(h, f->s_n, 0);
     }
 }
 
-// Entry i with its place (x, y), if the plot draws it.
-static inline void consider(t_search *f, uint32_t i, t_float x, t_float y)
+// Entry i with its place (x, y), if the plot draws it (known: what is
+// known of the cell it lies in).
+static inline void consider(t_search *f, uint32_t i, t_float x, t_float y, int known)
 {
     const t_store_query *q = f->s_q;
-    double sx = plot_scaled(x, q->q_xmin, q->q_xspan), sy = plot_scaled(y, q->q_ymin, q->q_yspan);
-    if (!plot_inside(sx, sy)) return;
+    if (f->s_boxed && !(x >= f->s_box_lo[0] && x <= f->s_box_hi[0] && y >= f->s_box_lo[1] &&
+                        y <= f->s_box_hi[1]))
+        return;
+    if ((known & (in_x | in_y)) != (in_x | in_y) &&
+        !plot_inside(plot_scaled(x, q->q_xmin, q->q_xspan), plot_scaled(y, q->q_ymin, q->q_yspan)))
+        return;
     double dx = plot_offset(x, q->q_x, q->q_xspan, q->q_width);
     double dy = plot_offset(y, q->q_y, q->q_yspan, q->q_height);
     offer(f, i, dx * dx + dy * dy);
@@ -450,56 +504,230 @@ static inline double nearest_offset(double lo, double hi, double c, double span,
     return 0;
 }
 
-// Whether (v - min) / span can lie in 0..1 for some v in [lo, hi].
+// Whether (v - min) / span can lie in 0..1 for some v in [lo, hi], and
+// whether it does for every one.
 static inline int may_scale_in(double lo, double hi, double min, double span)
 {
     double a = (lo - min) / span, b = (hi - min) / span;
     return !((a > 1 && b > 1) || (a < 0 && b < 0));
 }
 
-// Visits the subtree of ref at depth, whose points lie in the cell
-// [lo[0], hi[0]] x [lo[1], hi[1]].
-static void search(t_search *f, uint32_t ref, int depth, const double *cell_lo,
-                   const double *cell_hi)
+static inline int scales_in(double lo, double hi, double min, double span)
 {
-    const t_store_query *q = f->s_q;
+    double a = (lo - min) / span, b = (hi - min) / span;
+    return a >= 0 && a <= 1 && b >= 0 && b <= 1;
+}
+
+// A cell of the tree: the node at its top and its depth, the bounds of
+// every place below it, and what is known of those places.
+static const t_float endless = (t_float)HUGE_VAL;
+
+struct t_cell {
+    uint32_t c_ref;
+    int c_depth, c_known;
+    t_float c_lo[2], c_hi[2];  // t_float values or endless, as the splits are
+};
+
+// Whether a point of cell c may lie in the ranges; what is found to hold
+// for every one goes into its c_known, and holds for every cell it splits
+// into.
+static inline int may_be_drawn(const t_store_query *q, t_cell *c)
+{
+    if (!(c->c_known & in_x)) {
+        if (!may_scale_in(c->c_lo[0], c->c_hi[0], q->q_xmin, q->q_xspan)) return 0;
+        if (scales_in(c->c_lo[0], c->c_hi[0], q->q_xmin, q->q_xspan)) c->c_known |= in_x;
+    }
+    if (!(c->c_known & in_y)) {
+        if (!may_scale_in(c->c_lo[1], c->c_hi[1], q->q_ymin, q->q_yspan)) return 0;
+        if (scales_in(c->c_lo[1], c->c_hi[1], q->q_ymin, q->q_yspan)) c->c_known |= in_y;
+    }
+    return 1;
+}
+
+// The least distance a point of cell c can have from q's place, rounded as
+// its own would be.
+static inline double least_distance(const t_store_query *q, const t_cell *c)
+{
+    double mx = nearest_offset(c->c_lo[0], c->c_hi[0], q->q_x, q->q_xspan, q->q_width);
+    double my = nearest_offset(c->c_lo[1], c->c_hi[1], q->q_y, q->q_yspan, q->q_height);
+    return mx * mx + my * my;
+}
+
+// Whether a point of cell c may belong to f's answer; a tie may still go to
+// an earlier entry, so only a larger bound rules the cell out.
+static int may_answer(t_search *f, t_cell *c)
+{
+    if (!may_be_drawn(f->s_q, c)) return 0;
+    if (f->s_boxed && (c->c_hi[0] < f->s_box_lo[0] || c->c_lo[0] > f->s_box_hi[0] ||
+                       c->c_hi[1] < f->s_box_lo[1] || c->c_lo[1] > f->s_box_hi[1]))
+        return 0;
+    int full = f->s_n == f->s_k;
+    if (!full && (!f->s_bounded || f->s_boxed)) return 1;
+    double least = least_distance(f->s_q, c);
+    if (f->s_bounded && least > f->s_bound) return 0;
+    return !full || least <= f->s_heap[0].h_dist;
+}
+
+// The cells below and above the key of c's node, on the axis of its depth.
+static inline void split_cell(t_store *s, const t_cell *c, int side, t_cell *out)
+{
+    int dim = c->c_depth & 1;
+    t_float split = coord(s, c->c_ref, dim);
+    *out = *c;
+    out->c_ref = kids(s, c->c_ref)[side];
+    out->c_depth = c->c_depth + 1;
+    if (side)
+        out->c_lo[dim] = split;
+    else
+        out->c_hi[dim] = split;
+}
+
+// Visits the subtree of cell c, nearer side first: the best so far rule
+// out the most that way.
+static void search(t_search *f, t_cell c)
+{
     t_store *s = f->s_store;
-    double lo[2] = {cell_lo[0], cell_lo[1]}, hi[2] = {cell_hi[0], cell_hi[1]};
-    while (ref != nil) {
-        if (!may_scale_in(lo[0], hi[0], q->q_xmin, q->q_xspan) ||
-            !may_scale_in(lo[1], hi[1], q->q_ymin, q->q_yspan))
-            return;
-        int full = f->s_n == f->s_k;
-        if (full || f->s_bounded) {
-            double mx = nearest_offset(lo[0], hi[0], q->q_x, q->q_xspan, q->q_width);
-            double my = nearest_offset(lo[1], hi[1], q->q_y, q->q_yspan, q->q_height);
-            // the least distance a point of the cell can have, rounded as
-            // its own would be; a tie may still go to an earlier entry, so
-            // only a larger bound rules the cell out
-            double least = mx * mx + my * my;
-            if (f->s_bounded && least > f->s_bound) return;
-            if (full && least > f->s_heap[0].h_dist) return;
+    const t_store_query *q = f->s_q;
+    while (c.c_ref != nil && may_answer(f, &c)) {
+        if (!(c.c_ref & ghost_bit)) {
+            const t_store_entry *e = &s->st_entry[c.c_ref];
+            consider(f, c.c_ref, e->e_x, e->e_y, c.c_known);
         }
-        int dim = depth & 1;
-        t_float split = coord(s, ref, dim);
-        if (!(ref & ghost_bit)) {
-            const t_store_entry *e = &s->st_entry[ref];
-            consider(f, ref, e->e_x, e->e_y);
+        int dim = c.c_depth & 1;
+        int near = (dim ? q->q_y : q->q_x) < coord(s, c.c_ref, dim) ? 0 : 1;
+        t_cell nearer, farther;
+        split_cell(s, &c, near, &nearer);
+        split_cell(s, &c, !near, &farther);
+        search(f, nearer);
+        c = farther;
+    }
+}
+
+// A walk over the cells of the tree in the order they are found, for the
+// queries whose answer does not depend on it: the nodes are entries that
+// lie anywhere in the store, and a few cells wait in a ring, each of whose
+// nodes is fetched from memory as it goes in, so that their fetching
+// overlaps; a walk whose ring is full hands the next cell to a walk of its
+// own.
+enum { ring_size = 32 };
+struct t_ring {
+    t_cell r_cell[ring_size];
+    uint32_t r_head, r_n;
+};
+
+static inline void fetch(const t_store *s, uint32_t ref)
+{
+    if (ref & ghost_bit)
+        __builtin_prefetch(&s->st_ghost[ref & ~ghost_bit]);
+    else
+        __builtin_prefetch(&s->st_entry[ref]);
+}
+
+// Walks the subtree of cell c, which may hold points within f's distance,
+// as its cells come: each cell stays in the ring until the cells it splits
+// into are in too, straight where they wait (a cell written and read back
+// at once would stall on its copy); a walk whose ring is full hands the
+// next cell to a walk of its own.
+static void walk_within(t_search *f, const t_cell *top)
+{
+    t_store *s = f->s_store;
+    t_ring r;
+    r.r_head = 0;
+    r.r_n = 1;
+    fetch(s, top->c_ref);
+    r.r_cell[0] = *top;
+    while (r.r_n) {
+        t_cell *c = &r.r_cell[r.r_head];
+        // a heap that filled since the cell went in may rule it out now
+        if (f->s_n < f->s_k || may_answer(f, c)) {
+            if (!(c->c_ref & ghost_bit)) {
+                const t_store_entry *e = &s->st_entry[c->c_ref];
+                consider(f, c->c_ref, e->e_x, e->e_y, c->c_known);
+            }
+            for (int side = 0; side < 2; side++) {
+                if (kids(s, c->c_ref)[side] == nil) continue;
+                t_cell spare, *part = r.r_n < ring_size
+                                          ? &r.r_cell[(r.r_head + r.r_n) % ring_size]
+                                          : &spare;
+                split_cell(s, c, side, part);
+                if (!may_answer(f, part)) continue;
+                if (part == &spare) {
+                    walk_within(f, part);
+                    continue;
+                }
+                fetch(s, part->c_ref);
+                r.r_n++;
+            }
         }
-        const uint32_t *k = kids(s, ref);
-        int near = (dim ? q->q_y : q->q_x) < split ? 0 : 1;
-        // the nearer side by recursion, the farther one in this loop
-        double nlo[2] = {lo[0], lo[1]}, nhi[2] = {hi[0], hi[1]};
-        if (near) {
-            nlo[dim] = split;
-            hi[dim] = split;
-        } else {
-            nhi[dim] = split;
-            lo[dim] = split;
-        }
-        search(f, k[near], depth + 1, nlo, nhi);
-        ref = k[!near];
-        depth++;
+        r.r_head = (r.r_head + 1) % ring_size;
+        r.r_n--;
+    }
+}
+
+// Sorts n hits best first, with room for as many hits and n + 1 counts, as
+// squared distances from a place are spread: about evenly for points
+// spread evenly around it. Counted into n buckets of even width from the
+// least distance to the largest, the hits come almost in their order,
+// which one insertion sort finishes; buckets that hold many are sorted on
+// their own first, so that no spread costs more than a quicksort's work.
+// Returns 0, sorting nothing, where a distance is not finite.
+static int spread_sort(t_store_hit *h, uint32_t n, t_store_hit *room, uint32_t *count)
+{
+    double lo = h[0].h_dist, hi = lo;
+    for (uint32_t i = 0; i < n; i++) {
+        if (h[i].h_dist - h[i].h_dist != 0) return 0;
+        if (h[i].h_dist < lo) lo = h[i].h_dist;
+        if (h[i].h_dist > hi) hi = h[i].h_dist;
+    }
+    double scale = hi > lo ? (n - 1) / (hi - lo) : 0;
+    if (!(scale < HUGE_VAL)) scale = 0;  // a spread too narrow or too wide: one bucket
+    memset(count, 0, (n + 1) * sizeof *count);
+    for (uint32_t i = 0; i < n; i++) count[1 + (uint32_t)((h[i].h_dist - lo) * scale)]++;
+    for (uint32_t b = 1; b <= n; b++) count[b] += count[b - 1];
+    for (uint32_t i = 0; i < n; i++) room[count[(uint32_t)((h[i].h_dist - lo) * scale)]++] = h[i];
+    memcpy(h, room, n * sizeof *h);
+    // count[b] is now where bucket b ends
+    for (uint32_t b = 0, from = 0; b < n; b++) {
+        if (count[b] - from > 16) sort_hits(h + from, count[b] - from);
+        from = count[b];
+    }
+    for (uint32_t i = 1; i < n; i++) {
+        if (!worse(&h[i - 1], &h[i])) continue;
+        t_store_hit t = h[i];
+        uint32_t j = i;
+        do {
+            h[j] = h[j - 1];
+            j--;
+        } while (j > 0 && worse(&h[j - 1], &t));
+        h[j] = t;
+    }
+    return 1;
+}
+
+// Sorts the n hits of f best first: few by insertion, more by their
+// spread, in memory of the store's where they are many (a quicksort where
+// it has none).
+static void order_hits(t_search *f)
+{
+    uint32_t n = f->s_n;
+    if (n <= 16) {
+        sort_hits(f->s_heap, n);
+        return;
+    }
+    enum { few = 128 };
+    t_store_hit room_few[few];
+    uint32_t count_few[few + 1];
+    t_store_hit *room = room_few;
+    uint32_t *count = count_few;
+    const t_store_alloc *a = &f->s_store->st_alloc;
+    if (n > few) {
+        room = (t_store_hit *)a->a_get(n * sizeof *room);
+        count = (uint32_t *)a->a_get((n + 1) * sizeof *count);
+    }
+    if (!room || !count || !spread_sort(f->s_heap, n, room, count)) sort_hits(f->s_heap, n);
+    if (n > few) {
+        if (room) a->a_free(room, n * sizeof *room);
+        if (count) a->a_free(count, (n + 1) * sizeof *count);
     }
 }
 
@@ -511,29 +739,104 @@ static int draws_nothing(const t_store_query *q)
            q->q_ymin - q->q_ymin != 0;
 }
 
-// Runs f over the tree, or over every entry in turn where there is no
-// memory for the tree, and leaves its hits best first.
+// Runs f over the tree, nearest first for nearest and as found for within,
+// or over every entry in turn where there is no memory for the tree, and
+// leaves its hits best first.
 static void run_search(t_search *f)
 {
     t_store *s = f->s_store;
     if (s->st_stale) build_all(s);
     if (!s->st_stale) {
-        double lo[2] = {-HUGE_VAL, -HUGE_VAL}, hi[2] = {HUGE_VAL, HUGE_VAL};
-        search(f, s->st_root, 0, lo, hi);
+        t_cell top = {s->st_root, 0, 0, {-endless, -endless}, {endless, endless}};
+        if (!f->s_bounded)
+            search(f, top);
+        else if (top.c_ref != nil && may_answer(f, &top))
+            walk_within(f, &top);
     } else {
         for (uint32_t i = 0; i < s->st_n; i++) {
             const t_store_entry *e = &s->st_entry[i];
-            if (store_positioned(e)) consider(f, i, e->e_x, e->e_y);
+            if (store_positioned(e)) consider(f, i, e->e_x, e->e_y, 0);
         }
     }
-    heap_to_order(f->s_heap, f->s_n);
+    order_hits(f);
+}
+
+// t_float values in their order as unsigned integers of their width, so
+// that they can be searched by halves.
+#if PD_FLOATSIZE == 64
+typedef uint64_t t_order;
+#define PD_FLOAT_MAX_VALUE DBL_MAX
+#else
+typedef uint32_t t_order;
+#define PD_FLOAT_MAX_VALUE FLT_MAX
+#endif
+static const t_order order_sign = (t_order)1 << (8 * sizeof(t_order) - 1);
+
+static inline t_order order_of(t_float f)
+{
+    t_order b;
+    memcpy(&b, &f, sizeof b);
+    return b & order_sign ? ~b : b | order_sign;
+}
+
+static inline t_float value_of(t_order k)
+{
+    t_order b = k & order_sign ? k & ~order_sign : ~k;
+    t_float f;
+    memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// Whether v's offset from c, as the distance is measured, squared, is at
+// most r2.
+static inline int near_enough(t_float v, t_float c, double span, double size, double r2)
+{
+    double o = plot_offset(v, c, span, size);
+    return o * o <= r2;
+}
+
+// The t_float farthest from c toward end whose offset from c is near
+// enough: the offset's size grows with the distance from c, rounding
+// included, so every value between c and it is near enough and none
+// beyond it. A distance is at most r2 only where both its offsets are, so
+// no place outside the box of these reaches lies within it. c is finite,
+// span finite and not 0, size above 0.
+static t_float reach(t_float c, t_float end, double span, double size, double r2)
+{
+    if (near_enough(end, c, span, size, r2)) return end;
+    t_order near = order_of(c), far = order_of(end);
+    // near is near enough and far is not; the reach lies from near on.
+    // It lies about sqrt(r2) / size spans away: a few values either side
+    // of that, where they hold it, are all that is searched.
+    double guess = (double)c + (end > c ? 1 : -1) * sqrt(r2) / size * fabs(span);
+    if (guess > -PD_FLOAT_MAX_VALUE && guess < PD_FLOAT_MAX_VALUE) {
+        t_order g = order_of((t_float)guess), a = g - 8, b = g + 8;
+        if (near > far) {
+            a = g + 8;
+            b = g - 8;
+        }
+        if ((near < far ? a > near && b < far : a < near && b > far) &&
+            near_enough(value_of(a), c, span, size, r2) &&
+            !near_enough(value_of(b), c, span, size, r2)) {
+            near = a;
+            far = b;
+        }
+    }
+    while (near < far ? far - near > 1 : near - far > 1) {
+        t_order mid = near < far ? near + (far - near) / 2 : far + (near - far) / 2;
+        if (near_enough(value_of(mid), c, span, size, r2))
+            near = mid;
+        else
+            far = mid;
+    }
+    return value_of(near);
 }
 
 uint32_t store_nearest(t_store *s, const t_store_query *q, uint32_t k, t_store_hit *out)
 {
     if (!k || !s->st_n) return 0;
     if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0 || draws_nothing(q)) return 0;
-    t_search f = {s, q, out, k, 0, k, 0, 0, 0, 0};
+    t_search f = {s, q, out, k, 0, k, 0, 0, 0, {0, 0}, {0, 0}, 0, 0};
     run_search(&f);
     return f.s_n;
 }
@@ -552,7 +855,18 @@ int store_within(t_store *s, const t_store_query *q, double r, uint32_t k, t_sto
     if (!k || !s->st_n || !(r >= 0)) return 1;
     if (q->q_x - q->q_x != 0 || q->q_y - q->q_y != 0 || draws_nothing(q)) return 1;
     if (k > s->st_n) k = s->st_n;
-    t_search f = {s, q, 0, k, 0, 0, 1, r * r, out, 0};
+    t_search f = {s, q, 0, k, 0, 0, 1, r * r, 0, {0, 0}, {0, 0}, out, 0};
+    // the box of the places near enough on each axis, where it can be
+    // told: ruling a cell out by it takes comparisons only
+    t_float end = PD_FLOAT_MAX_VALUE;
+    if (r * r < HUGE_VAL && store_finite(q->q_xspan) && store_finite(q->q_yspan) &&
+        q->q_xspan != 0 && q->q_yspan != 0 && q->q_width > 0 && q->q_height > 0) {
+        f.s_boxed = 1;
+        f.s_box_lo[0] = reach(q->q_x, -end, q->q_xspan, q->q_width, f.s_bound);
+        f.s_box_hi[0] = reach(q->q_x, end, q->q_xspan, q->q_width, f.s_bound);
+        f.s_box_lo[1] = reach(q->q_y, -end, q->q_yspan, q->q_height, f.s_bound);
+        f.s_box_hi[1] = reach(q->q_y, end, q->q_yspan, q->q_height, f.s_bound);
+    }
     run_search(&f);
     if (f.s_failed) {
         store_hits_free(s, out);
@@ -569,82 +883,209 @@ struct t_rect_search {
     t_store *r_store;
     const t_store_query *r_q;
     double r_lo[2], r_hi[2];
-    t_store_hits *r_out;
+    t_store_entries *r_out;
     int r_failed;
 };
 
-static void take(t_rect_search *f, uint32_t i, t_float x, t_float y)
+static void take_hit(t_rect_search *f, uint32_t i)
 {
-    const t_store_query *q = f->r_q;
-    if (!(x >= f->r_lo[0] && x <= f->r_hi[0] && y >= f->r_lo[1] && y <= f->r_hi[1])) return;
-    if (!plot_inside(plot_scaled(x, q->q_xmin, q->q_xspan), plot_scaled(y, q->q_ymin, q->q_yspan)))
-        return;
-    t_store_hits *h = f->r_out;
-    if (h->h_n == h->h_cap && (f->r_failed || !grow(f->r_store, h, f->r_store->st_n))) {
-        f->r_failed = 1;
-        return;
+    t_store_entries *e = f->r_out;
+    if (e->e_n == e->e_cap) {
+        uint64_t cap = e->e_cap ? 2 * (uint64_t)e->e_cap : 256;
+        if (cap > f->r_store->st_n) cap = f->r_store->st_n;
+        const t_store_alloc *a = &f->r_store->st_alloc;
+        void *p = f->r_failed || cap <= e->e_cap ? 0
+                  : e->e_at ? a->a_resize(e->e_at, e->e_cap * sizeof(uint32_t), cap * sizeof(uint32_t))
+                            : a->a_get(cap * sizeof(uint32_t));
+        if (!p) {
+            f->r_failed = 1;
+            return;
+        }
+        e->e_at = (uint32_t *)p;
+        e->e_cap = (uint32_t)cap;
     }
-    h->h_hit[h->h_n].h_dist = 0;
-    h->h_hit[h->h_n].h_entry = i;
-    h->h_n++;
+    e->e_at[e->e_n++] = i;
 }
 
-// Visits the subtree of ref at depth, whose points lie in the cell
-// [lo[0], hi[0]] x [lo[1], hi[1]].
-static void collect(t_rect_search *f, uint32_t ref, int depth, const double *cell_lo,
-                    const double *cell_hi)
+// Entry i with its place (x, y), if it lies in the rectangle and the plot
+// draws it (known: what is known of the cell it lies in).
+static void take(t_rect_search *f, uint32_t i, t_float x, t_float y, int known)
 {
     const t_store_query *q = f->r_q;
-    t_store *s = f->r_store;
-    double lo[2] = {cell_lo[0], cell_lo[1]}, hi[2] = {cell_hi[0], cell_hi[1]};
-    while (ref != nil) {
-        if (hi[0] < f->r_lo[0] || lo[0] > f->r_hi[0] || hi[1] < f->r_lo[1] ||
-            lo[1] > f->r_hi[1])
-            return;
-        if (!may_scale_in(lo[0], hi[0], q->q_xmin, q->q_xspan) ||
-            !may_scale_in(lo[1], hi[1], q->q_ymin, q->q_yspan))
-            return;
-        int dim = depth & 1;
-        t_float split = coord(s, ref, dim);
-        if (!(ref & ghost_bit)) {
-            const t_store_entry *e = &s->st_entry[ref];
-            take(f, ref, e->e_x, e->e_y);
-        }
-        const uint32_t *k = kids(s, ref);
-        double nlo[2] = {lo[0], lo[1]}, nhi[2] = {hi[0], hi[1]};
-        nhi[dim] = split;
-        lo[dim] = split;
-        collect(f, k[0], depth + 1, nlo, nhi);
-        ref = k[1];
-        depth++;
+    if (!(known & in_rect_x) && !(x >= f->r_lo[0] && x <= f->r_hi[0])) return;
+    if (!(known & in_rect_y) && !(y >= f->r_lo[1] && y <= f->r_hi[1])) return;
+    if (!(known & in_x) && !(plot_scaled(x, q->q_xmin, q->q_xspan) >= 0 &&
+                             plot_scaled(x, q->q_xmin, q->q_xspan) <= 1))
+        return;
+    if (!(known & in_y) && !(plot_scaled(y, q->q_ymin, q->q_yspan) >= 0 &&
+                             plot_scaled(y, q->q_ymin, q->q_yspan) <= 1))
+        return;
+    take_hit(f, i);
+}
+
+// Whether a point of cell c may lie in the rectangle and the ranges; what
+// is found to hold for every one goes into its c_known.
+static int may_be_inside(t_rect_search *f, t_cell *c)
+{
+    for (int d = 0; d < 2; d++) {
+        if (c->c_known & (in_rect_x << d)) continue;
+        if (c->c_hi[d] < f->r_lo[d] || c->c_lo[d] > f->r_hi[d]) return 0;
+        if (c->c_lo[d] >= f->r_lo[d] && c->c_hi[d] <= f->r_hi[d]) c->c_known |= in_rect_x << d;
     }
+    return may_be_drawn(f->r_q, c);
+}
+
+// Every entry of the subtree of ref, which lies in the rectangle and the
+// ranges whole. Its nodes lie anywhere in the store: they go through a ring
+// of a few at a time, each fetched from memory as it goes in, so that their
+// fetching overlaps; a ring that fills hands the next subtree to a walk of
+// its own.
+static void take_subtree(t_rect_search *f, uint32_t ref)
+{
+    t_store *s = f->r_store;
+    enum { size = 32 };
+    uint32_t ring[size];
+    uint32_t head = 0, n = 0;
+    ring[n++] = ref;
+    while (n) {
+        uint32_t r = ring[head];
+        head = (head + 1) % size;
+        n--;
+        if (!(r & ghost_bit)) take_hit(f, r);
+        const uint32_t *k = kids(s, r);
+        for (int side = 0; side < 2; side++) {
+            uint32_t c = k[side];
+            if (c == nil) continue;
+            if (n == size) {
+                take_subtree(f, c);
+                continue;
+            }
+            fetch(s, c);
+            ring[(head + n) % size] = c;
+            n++;
+        }
+    }
+}
+
+// Walks the subtree of cell c, which may hold points inside, as
+// walk_within does, handing the cells inside whole to take_subtree.
+static void walk_inside(t_rect_search *f, const t_cell *top)
+{
+    t_store *s = f->r_store;
+    t_ring r;
+    r.r_head = 0;
+    r.r_n = 1;
+    fetch(s, top->c_ref);
+    r.r_cell[0] = *top;
+    while (r.r_n) {
+        t_cell *c = &r.r_cell[r.r_head];
+        if (c->c_known == (in_x | in_y | in_rect_x | in_rect_y)) {
+            take_subtree(f, c->c_ref);
+        } else {
+            if (!(c->c_ref & ghost_bit)) {
+                const t_store_entry *e = &s->st_entry[c->c_ref];
+                take(f, c->c_ref, e->e_x, e->e_y, c->c_known);
+            }
+            for (int side = 0; side < 2; side++) {
+                if (kids(s, c->c_ref)[side] == nil) continue;
+                t_cell spare, *part = r.r_n < ring_size
+                                          ? &r.r_cell[(r.r_head + r.r_n) % ring_size]
+                                          : &spare;
+                split_cell(s, c, side, part);
+                if (!may_be_inside(f, part)) continue;
+                if (part == &spare) {
+                    walk_inside(f, part);
+                    continue;
+                }
+                fetch(s, part->c_ref);
+                r.r_n++;
+            }
+        }
+        r.r_head = (r.r_head + 1) % ring_size;
+        r.r_n--;
+    }
+}
+
+// Sorts n entry indices below top, least first, with room for as many:
+// returns where they end up, e or room. In as few passes of at most 11 bits
+// as they need, least significant first; in place where there are few.
+static uint32_t *sort_entries(uint32_t *e, uint32_t *room, uint32_t n, uint32_t top)
+{
+    if (n <= 32) {
+        for (uint32_t i = 1; i < n; i++) {
+            uint32_t v = e[i], j = i;
+            for (; j > 0 && e[j - 1] > v; j--) e[j] = e[j - 1];
+            e[j] = v;
+        }
+        return e;
+    }
+    int bits = 1;
+    while (bits < 32 && top >> bits) bits++;
+    int passes = (bits + 10) / 11, width = (bits + passes - 1) / passes;
+    uint32_t mask = (1u << width) - 1, count[2048];
+    uint32_t *from = e, *to = room;
+    for (int p = 0; p < passes; p++) {
+        int shift = width * p;
+        memset(count, 0, (mask + 1) * sizeof *count);
+        for (uint32_t i = 0; i < n; i++) count[(from[i] >> shift) & mask]++;
+        for (uint32_t b = 0, sum = 0; b <= mask; b++) {
+            uint32_t c = count[b];
+            count[b] = sum;
+            sum += c;
+        }
+        for (uint32_t i = 0; i < n; i++) to[count[(from[i] >> shift) & mask]++] = from[i];
+        uint32_t *t = from;
+        from = to;
+        to = t;
+    }
+    return from;
+}
+
+void store_entries_free(t_store *s, t_store_entries *e)
+{
+    if (e->e_at) s->st_alloc.a_free(e->e_at, e->e_cap * sizeof(uint32_t));
+    e->e_at = 0;
+    e->e_n = e->e_cap = 0;
 }
 
 int store_inside(t_store *s, const t_store_query *q, t_float x1, t_float y1, t_float x2,
-                 t_float y2, t_store_hits *out)
+                 t_float y2, t_store_entries *out)
 {
-    out->h_hit = 0;
-    out->h_n = out->h_cap = 0;
+    out->e_at = 0;
+    out->e_n = out->e_cap = 0;
     if (!s->st_n || x1 != x1 || y1 != y1 || x2 != x2 || y2 != y2 || draws_nothing(q)) return 1;
     t_rect_search f = {s, q, {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2},
                        {x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1}, out, 0};
     if (s->st_stale) build_all(s);
     if (!s->st_stale) {
-        double lo[2] = {-HUGE_VAL, -HUGE_VAL}, hi[2] = {HUGE_VAL, HUGE_VAL};
-        collect(&f, s->st_root, 0, lo, hi);
+        t_cell top = {s->st_root, 0, 0, {-endless, -endless}, {endless, endless}};
+        if (top.c_ref != nil && may_be_inside(&f, &top)) walk_inside(&f, &top);
     } else {
         for (uint32_t i = 0; i < s->st_n; i++) {
             const t_store_entry *e = &s->st_entry[i];
-            if (store_positioned(e)) take(&f, i, e->e_x, e->e_y);
+            if (store_positioned(e)) take(&f, i, e->e_x, e->e_y, 0);
         }
     }
+    // to the order of first appearance
+    if (!f.r_failed && out->e_n <= 32) {
+        sort_entries(out->e_at, 0, out->e_n, s->st_n);
+        return 1;
+    }
+    t_store_entries room = {0, 0, 0};
+    if (!f.r_failed) {
+        room.e_at = (uint32_t *)s->st_alloc.a_get(out->e_n * sizeof(uint32_t));
+        if (!room.e_at) f.r_failed = 1;
+    }
     if (f.r_failed) {
-        store_hits_free(s, out);
+        store_entries_free(s, out);
         return 0;
     }
-    // to the order of first appearance: every distance is 0, so the heap
-    // orders by entry
-    for (uint32_t at = out->h_n / 2; at-- > 0;) sift_down(out->h_hit, out->h_n, at);
-    heap_to_order(out->h_hit, out->h_n);
+    room.e_n = room.e_cap = out->e_n;
+    if (sort_entries(out->e_at, room.e_at, out->e_n, s->st_n) == room.e_at) {
+        store_entries_free(s, out);
+        *out = room;
+    } else {
+        store_entries_free(s, &room);
+    }
     return 1;
 }

@@ -217,15 +217,15 @@ protected:
                 if (t == 3) x2 = -inf, y2 = inf;
                 std::vector<size_t> want = plotmodel::inside(mq, model.order, qx, qy, x2, y2, get);
                 for (int turn = 0; turn < 2; turn++) {
-                    t_store_hits got;
+                    t_store_entries got;
                     std::string what = when + ", " + v.name + ", inside " + std::to_string(t);
                     ASSERT_TRUE(turn ? store_inside(&s, &q, x2, qy, qx, y2, &got)
                                      : store_inside(&s, &q, qx, qy, x2, y2, &got))
                         << what;
-                    ASSERT_EQ(got.h_n, want.size()) << what;
+                    ASSERT_EQ(got.e_n, want.size()) << what;
                     for (size_t i = 0; i < want.size(); i++)
-                        ASSERT_EQ(got.h_hit[i].h_entry, want[i]) << what << " at " << i;
-                    store_hits_free(&s, &got);
+                        ASSERT_EQ(got.e_at[i], want[i]) << what << " at " << i;
+                    store_entries_free(&s, &got);
                 }
             }
     }
@@ -428,11 +428,12 @@ TEST_F(Store, RunningOutOfMemoryChangesNothing)
             EXPECT_EQ(mem.held.size(), held);
         }
         store_hits_free(&s, &h);
-        if (!store_inside(&s, &q, 0, 0, 1, 1, &h)) {
-            EXPECT_TRUE(!h.h_hit && !h.h_n);
+        t_store_entries e;
+        if (!store_inside(&s, &q, 0, 0, 1, 1, &e)) {
+            EXPECT_TRUE(!e.e_at && !e.e_n);
             EXPECT_EQ(mem.held.size(), held);
         }
-        store_hits_free(&s, &h);
+        store_entries_free(&s, &e);
         mem.fail_after = (size_t)-1;
         regions_as_model(rng, "memory again after " + std::to_string(fail_after));
         nearest_as_model(rng, "memory again after " + std::to_string(fail_after));
