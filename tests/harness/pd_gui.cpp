@@ -180,8 +180,10 @@ void PdGui::start(const std::vector<std::string>& extra_args)
         args.push_back("-path");
         args.push_back(plugin_dir_);
     }
+    // the test-only objects, built for the host's CPU
+    const char* probes = std::getenv("QPLOT_PROBE_DIR");
     args.push_back("-path");
-    args.push_back(PDTEST_PROBE_DIR);
+    args.push_back(probes && *probes ? probes : PDTEST_PROBE_DIR);
     for (const std::string& a : extra_args) args.push_back(a);
 
     std::string pd = pd_path();

@@ -39,8 +39,25 @@ int arg_size(double f)
     return f > 16384 ? 16384 : (int)f;
 }
 
+// The CPU of the host under test, as the ARM runs name it in QPLOT_HOST_CPU
+// ("arm64", "armv7"); x86-64 when unset. What C leaves to the CPU differs
+// there: the conversion of an out-of-range float to unsigned, and the sign
+// of the NaN that arithmetic makes.
+bool host_is_arm()
+{
+    static const bool arm = [] {
+        const char* cpu = std::getenv("QPLOT_HOST_CPU");
+        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
+    }();
+    return arm;
+}
+
+// A float as the host's console prints it (and fmt_f, as the plug-in writes
+// it for the GUI): a NaN made by arithmetic has its sign bit set on x86-64
+// ("-nan"), clear on ARM ("nan").
 std::string fmt_g(double v)
 {
+    if (host_is_arm() && std::isnan(v)) return "nan";
     char b[64];
     std::snprintf(b, sizeof b, "%g", v);
     return b;
@@ -142,6 +159,7 @@ Model::~Model()
 
 std::string Model::fmt_f(double v)
 {
+    if (host_is_arm() && std::isnan(v)) return "nan";
     char b[512];
     std::snprintf(b, sizeof b, "%f", v);
     return b;
@@ -586,7 +604,13 @@ void Model::follow_edit()
 
 static unsigned host_unsigned(double f)
 {
-    // (unsigned int) of a t_float, as the host's compiler does it on x86-64
+    // (unsigned int) of a t_float, as the host's compiler does it: x86-64
+    // truncates to 64 bits and keeps the low 32 (-1 is 0xffffffff), ARM
+    // saturates (NaN and anything below 0 are 0)
+    if (host_is_arm()) {
+        if (!(f > 0)) return 0;
+        return f >= 4294967296.0 ? UINT_MAX : static_cast<unsigned>(f);
+    }
     return static_cast<unsigned>(static_cast<long long>(f));
 }
 
