@@ -45,9 +45,14 @@ set(CMAKE_CXX_COMPILER_ARG1 c++)
 set(CMAKE_C_COMPILER_TARGET ${qplot_zig_cpu}-macos.${QPLOT_MACOS_MIN})
 set(CMAKE_CXX_COMPILER_TARGET ${qplot_zig_cpu}-macos.${QPLOT_MACOS_MIN})
 set(CMAKE_LINKER ${QPLOT_LD64})
-# zig's cache, inside the build tree rather than in the user's home
+# zig's cache, inside the build tree rather than in the user's home: zig
+# reads its place from the environment of each compile
 set(ENV{ZIG_GLOBAL_CACHE_DIR} ${CMAKE_BINARY_DIR}/zig-cache)
 set(ENV{ZIG_LOCAL_CACHE_DIR} ${CMAKE_BINARY_DIR}/zig-cache)
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    ZIG_GLOBAL_CACHE_DIR=${CMAKE_BINARY_DIR}/zig-cache ZIG_LOCAL_CACHE_DIR=${CMAKE_BINARY_DIR}/zig-cache)
+endforeach()
 # The compiler checks compile only: there is nothing here to run a Mac
 # program on, and the link rule below is the plug-in's own.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
