@@ -46,12 +46,10 @@ proc qplot_cancel {id} {
     pd $cmd
 }
 proc qplot_properties {id width height outline latch snd rcv} {
-    # the names come with their blanks escaped, as saving writes them
+    # the names come as their own text, dollars unexpanded
     foreach field $::qplot::dialog_fields {
-        set value [set $field]
-        if {$field in {snd rcv}} {set value [string map {{\ } " "} $value]}
         set var_$field [::qplot::dialog_var $id $field]
-        set ::[set var_$field] $value
+        set ::[set var_$field] [set $field]
     }
 
     toplevel $id

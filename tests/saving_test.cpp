@@ -185,12 +185,37 @@ std::string press(PdGui& gui, const std::string& w, int x, int y)
     return gui.stderr_text().substr(from);
 }
 
+// The saved text of the name in the [r NAME] at x in the patch file, "" if
+// there is none.
+std::string receive_saved_at(const std::string& file, int x)
+{
+    const std::string key = "#X obj " + std::to_string(x) + " ";
+    for (const std::string& r : patch_records(read_file(file))) {
+        if (r.compare(0, key.size(), key) != 0) continue;
+        // the words after the position, each blank that does not follow a
+        // backslash ending one
+        std::vector<std::string> words(1);
+        for (std::size_t i = key.size(); i < r.size(); i++) {
+            if (r[i] == ' ') {
+                words.emplace_back();
+                continue;
+            }
+            words.back() += r[i];
+            if (r[i] == '\\' && i + 1 < r.size()) words.back() += r[++i];
+        }
+        if (words.size() == 3 && words[1] == "r") return words[2];
+    }
+    return "";
+}
+
 }  // namespace
 
 // Names the host escapes in a patch file (a space, a comma, a semicolon, a
-// backslash, a literal dollar) and a long one come back from the file
-// exactly: the same line after save, reload and save, and the box still
-// listens and sends under the names it had.
+// backslash, a literal dollar) and a long one, in a patch saved with each
+// escaped once more than the host does, come back from the file as the
+// same names: the box still listens and sends under them, and saving writes
+// each exactly as the host's own [r NAME] beside it writes it, and again
+// the same once reopened.
 TEST(Saving, NamesTheHostEscapesComeBackExactly)
 {
     const struct {
@@ -203,21 +228,29 @@ TEST(Saving, NamesTheHostEscapesComeBackExactly)
     PdGui gui;
     copy_fixture(gui, "saving_names.pd");
     std::string file = gui.tmpdir() + "/saving_names.pd";
-    std::vector<std::string> written = plotter_records(QPLOT_TEST_SOURCE_DIR "/saving_names.pd");
-    ASSERT_EQ(written.size(), 6u);
+    std::vector<std::string> first;
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round == 0 ? "opened" : "reopened after saving");
         std::string w = gui.open_file(file);
         ASSERT_FALSE(w.empty());
         for (std::size_t i = 0; i < 6; i++) {
-            SCOPED_TRACE(written[i]);
+            SCOPED_TRACE(cases[i].rcv);
             EXPECT_EQ(who_hears(gui, fudi(cases[i].rcv)), "plotter");
             std::string heard = "heard" + std::to_string(i + 1) + ":";
             EXPECT_NE(press(gui, w, cases[i].x, 10).find(heard), std::string::npos);
         }
         gui.patch("saving_names", "menusave");
         gui.sync();
-        EXPECT_EQ(plotter_records(file), written);
+        std::vector<std::string> saved = plotter_records(file);
+        ASSERT_EQ(saved.size(), 6u);
+        for (std::size_t i = 0; i < 6; i++) {
+            std::string snd = receive_saved_at(file, cases[i].x);
+            ASSERT_EQ(snd.compare(0, 1, "s"), 0) << snd;
+            EXPECT_EQ(saved[i], "#X obj " + std::to_string(cases[i].x) +
+                                    " 10 quarn.plotter 40 40 1 0 " + snd + " r" + snd.substr(1));
+        }
+        if (round == 0) first = saved;
+        EXPECT_EQ(saved, first);
         gui.patch("saving_names", "menuclose 1");
         gui.sync();
     }
@@ -247,6 +280,140 @@ TEST(Saving, DollarArgumentsInFlagsAreSavedAsWritten)
         EXPECT_EQ(plotter_records(abs), std::vector<std::string>{
                                             "#X obj 20 20 quarn.plotter 40 30 1 1 \\$1-x \\$1-r"});
         gui.patch("saving_main", "menuclose 1");
+        gui.sync();
+    }
+}
+
+namespace {
+
+// Opens the properties dialog of the box at x y on window w and returns the
+// send and receive names it shows; the dialog is cancelled.
+std::pair<std::string, std::string> dialog_names(PdGui& gui, const std::string& w, int x, int y)
+{
+    gui.send(w + " done-popup 0 " + std::to_string(x + 5) + " " + std::to_string(y + 5) + ";");
+    gui.sync();
+    std::vector<std::string> d = properties_dialogs(gui);
+    if (d.size() != 1) return {"(no dialog)", ""};
+    std::string vid = d[0].substr(1);
+    std::pair<std::string, std::string> out{gui.eval("set ::var_snd_" + vid),
+                                            gui.eval("set ::var_rcv_" + vid)};
+    gui.eval(d[0] + ".buttonframe.cancel invoke");
+    gui.sync();
+    return out;
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+}  // namespace
+
+// A name from a box's own text and the same name from a "send" or "receive"
+// message are saved exactly as the host's own [r NAME] in the same patch
+// saves it, the dialog shows each as the name's own text, and the patch
+// reopened gives the same names, saved the same once more.
+TEST(Saving, NamesAreWrittenAsTheHostsOwnReceiveWritesThem)
+{
+    const struct {
+        std::string typed;    // the name in a box's text, as an "obj" message carries it
+        std::string message;  // the name in a message, as FUDI
+        std::string text;     // the name itself
+    } cases[] = {
+        {"fz\\ r", "fz\\ r", "fz r"}, {"a\\;b", "a\\;b", "a;b"},
+        {"a\\,b", "a\\,b", "a,b"},    {"\\$0-x", "\\$0-x", "$0-x"},
+        {"a$b", "a$b", "a$b"},        {"a\\\\\\\\b", "a\\\\b", "a\\b"},
+        {"\\$0-a\\ b\\;c", "\\$0-a\\ b\\;c", "$0-a b;c"},
+    };
+    const int n = sizeof(cases) / sizeof(*cases);
+    auto x_of = [](int i) { return 10 + 100 * i; };
+    PdGui gui;
+    std::string w = gui.open_patch("host");
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; i++) {
+        const std::string& t = cases[i].typed;
+        gui.obj("host", x_of(i), 10, "quarn.plotter 40 40 1 0 " + t + " " + t);
+        gui.obj("host", x_of(i), 100, "r " + t);
+        ids.push_back(add_plotter(gui, "host", w, x_of(i), 160, "40 40 1 0"));
+        gui.send("#" + ids.back() + " send " + cases[i].message + ";#" + ids.back() + " receive " +
+                 cases[i].message + ";");
+    }
+    ZeroProbe zero(gui, "host", "zero", 3 * n);
+    gui.sync();
+    std::string file = gui.tmpdir() + "/host.pd";
+    std::vector<std::string> first;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "made" : "reopened");
+        std::string z = zero.get();
+        for (int i = 0; i < n; i++) {
+            SCOPED_TRACE(cases[i].text);
+            for (int y : {10, 160})
+                EXPECT_EQ(dialog_names(gui, w, x_of(i), y),
+                          std::make_pair(cases[i].text, cases[i].text));
+            std::string used = replace_all(cases[i].text, "$0", z);
+            EXPECT_EQ(who_hears(gui, fudi(used)), "plotter");
+        }
+        gui.patch("host", "menusave");
+        gui.sync();
+        std::vector<std::string> saved = plotter_records(file);
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(2 * n)) << read_file(file);
+        for (int i = 0; i < n; i++) {
+            std::string r = receive_saved_at(file, x_of(i));
+            ASSERT_FALSE(r.empty());
+            std::string x = std::to_string(x_of(i));
+            EXPECT_EQ(saved[2 * i], "#X obj " + x + " 10 quarn.plotter 40 40 1 0 " + r + " " + r);
+            EXPECT_EQ(saved[2 * i + 1],
+                      "#X obj " + x + " 160 quarn.plotter 40 40 1 0 " + r + " " + r);
+        }
+        if (round == 0) first = saved;
+        EXPECT_EQ(saved, first);
+        gui.patch("host", "menuclose 1");
+        gui.sync();
+        if (round == 0) {
+            w = gui.open_file(file);
+            ASSERT_FALSE(w.empty());
+        }
+    }
+}
+
+// "$1" alone and "$1" in a name, in an abstraction: from the box's text and
+// from messages, saved as the host's own [r] there saves them, and used as
+// the instance's argument gives them.
+TEST(Saving, DollarArgumentNamesAreWrittenAsTheHostsOwnReceiveWritesThem)
+{
+    PdGui gui;
+    std::string dir = gui.tmpdir();
+    write_file(dir + "/names_abs.pd",
+               "#N canvas 0 50 400 300 12;\n"
+               "#X obj 10 10 quarn.plotter 40 40 1 0 \\$1 \\$1-b;\n"
+               "#X obj 10 100 quarn.plotter 40 40 1 0 empty \\$1-m;\n"
+               "#X obj 110 200 r \\$1;\n#X obj 210 200 r \\$1-b;\n#X obj 310 200 r \\$1-n;\n");
+    write_file(dir + "/names_main.pd", "#N canvas 0 50 300 200 12;\n#X obj 10 10 names_abs foo;\n");
+    std::vector<std::string> first;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "opened" : "reopened after saving");
+        ASSERT_FALSE(gui.open_file(dir + "/names_main.pd").empty());
+        std::size_t since = gui.canvas_events().size();
+        gui.patch("names_abs", "vis 1");
+        std::string w = gui.wait_new_window(since);
+        ASSERT_FALSE(w.empty());
+        if (round == 0) gui.send("foo-m send \\$1;foo-m receive \\$1-n;");
+        EXPECT_EQ(who_hears(gui, "foo-b"), "plotter");
+        EXPECT_EQ(who_hears(gui, "foo-n"), "plotter");
+        EXPECT_EQ(dialog_names(gui, w, 10, 10), std::make_pair(std::string("$1"), std::string("$1-b")));
+        EXPECT_EQ(dialog_names(gui, w, 10, 100), std::make_pair(std::string("$1"), std::string("$1-n")));
+        gui.patch("names_abs", "menusave");
+        gui.sync();
+        std::string file = dir + "/names_abs.pd";
+        std::string one = receive_saved_at(file, 110), b = receive_saved_at(file, 210),
+                    m = receive_saved_at(file, 310);
+        EXPECT_EQ(plotter_records(file),
+                  (std::vector<std::string>{"#X obj 10 10 quarn.plotter 40 40 1 0 " + one + " " + b,
+                                            "#X obj 10 100 quarn.plotter 40 40 1 0 " + one + " " + m}));
+        if (round == 0) first = plotter_records(file);
+        EXPECT_EQ(plotter_records(file), first);
+        gui.patch("names_main", "menuclose 1");
         gui.sync();
     }
 }
