@@ -80,6 +80,8 @@ inline int qplot_editing(t_qplot *x) { return x->x_glist->gl_edit; }
 int qplot_have_gui(void);
 void qplot_send_gui_procs(void);
 
-// plotter_save.cpp: the patch line and the names as written
+// plotter_save.cpp: the patch line and the names as written; why the name s
+// could not be saved and read back as itself, or null if it can
 void qplot_get_snd_rcv(t_qplot *x);
+const char *qplot_name_fault(t_qplot *x, t_symbol *s);
 void qplot_save_setup(t_class *c);

@@ -1,5 +1,6 @@
 // Saving with the patch: the object's line always in positional form, with
-// the send and receive names as the user wrote them.
+// the send and receive names as the user wrote them, and the test that a
+// name given later can be saved at all.
 #include <string.h>
 
 #include "plotter.h"
@@ -76,6 +77,61 @@ static t_symbol *qplot_saved_name(t_qplot *x, int set, t_symbol *raw, int at)
     else
         a = binbuf_getvec(b)[at];
     return qplot_saved_form(&a);
+}
+
+// Whether the canvas's argument n (from 1) is a symbol: only then does "$n"
+// alone give a name when the box is made from the saved line.
+static int qplot_arg_is_symbol(t_qplot *x, int n)
+{
+    int argc;
+    t_atom *argv;
+    canvas_setcurrent(x->x_glist);
+    canvas_getargs(&argc, &argv);
+    canvas_unsetcurrent(x->x_glist);
+    return n >= 1 && n <= argc && argv[n - 1].a_type == A_SYMBOL;
+}
+
+// Saving s goes through the host's own steps: the symbol the line gets, the
+// text the file holds for it (atom_string, with room for every escape, as
+// the host writes a file), that text read back as a patch is read, and the
+// box's own text made from what was read. The name survives if that gives
+// one atom naming s again. The host reads tabs and line breaks as blanks
+// between atoms, cuts an atom after MAXPDSTRING bytes, reads a text in the
+// form of a number as a number, and gives "$0", or "$n" where the canvas's
+// argument n is a number, as a number: the box could not be made again.
+const char *qplot_name_fault(t_qplot *x, t_symbol *s)
+{
+    if (strpbrk(s->s_name, "\t\n\r")) return "tabs and line breaks cannot be saved";
+    t_atom a;
+    qplot_name_atom(s, &a);
+    t_symbol *saved = qplot_saved_form(&a);
+    t_atom as;
+    SETSYMBOL(&as, saved);
+    size_t size = 2 * strlen(saved->s_name) + 3;
+    char *text = (char *)getbytes(size);
+    if (!text) return "too long to be saved";
+    atom_string(&as, text, (unsigned int)size);
+    t_binbuf *read = binbuf_new(), *box = binbuf_new();
+    binbuf_text(read, text, strlen(text));
+    freebytes(text, size);
+    const char *fault = 0;
+    if (binbuf_getnatom(read) != 1)
+        fault = "too long to be saved";
+    else if (binbuf_getvec(read)->a_type == A_FLOAT)
+        fault = "it would be saved as a number";
+    else {
+        binbuf_restore(box, 1, binbuf_getvec(read));
+        const t_atom *b = binbuf_getvec(box);
+        if (b->a_type == A_DOLLAR) {
+            if (!qplot_arg_is_symbol(x, b->a_w.w_index))
+                fault = "it would be saved as a number";
+        } else if (b->a_type != a.a_type || b->a_w.w_symbol != s)
+            fault = strlen(saved->s_name) >= MAXPDSTRING - 2 ? "too long to be saved"
+                                                             : "it would not read back the same";
+    }
+    binbuf_free(read);
+    binbuf_free(box);
+    return fault;
 }
 
 // Flags are never written: read back through the creation grammar, the line

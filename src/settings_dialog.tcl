@@ -9,8 +9,11 @@
 if {[catch {pd}]} {
     proc pd {args} {pdsend [join $args " "]}
 }
+# The GUI's socket writes a newline as a carriage return and a newline,
+# which would end the word; a line break goes as an escaped carriage return
+# instead, which the plug-in refuses in a name, as it refuses a tab.
 proc qplot_reply_word {value} {
-    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
+    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "\\\r" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
     if {$word eq ""} {return empty}
     return $word
 }

@@ -359,7 +359,7 @@ TEST_F(Dialog, HostileNamesAreShownAsTheyAreAndRunNothing)
 {
     const char* const names[] = {
         "[set ::pwned 1]", "{", "}", "}{[set ::pwned 2]", "$::pwned", "\"[set ::pwned 3]\"",
-        "a\"b{c", "x]\t[set ::pwned 4]", "%s%d",
+        "a\"b{c", "x]\v[set ::pwned 4]", "%s%d",
     };
     // what OK makes of a name: ; , \ { } are dropped
     auto sent_back = [](std::string n) {
@@ -548,4 +548,70 @@ TEST_F(Dialog, SizeChangesMoveTheCords)
             }
         }
     }
+}
+
+// Tabs and line breaks typed or pasted into a name entry are refused with an
+// error when OK applies the entries, and the name in use stays, as it does
+// for $0 alone, which would be saved as a number; OK applies the rest all
+// the same. Vertical tabs and form feeds are taken. Undo and redo bring back
+// every state, and the patch saved and reopened has the names taken last.
+TEST_F(Dialog, NamesThatCouldNotBeSavedAreRefused)
+{
+    plotter("60 50 1 0 s1 r1");
+    const std::string blanks = "tabs and line breaks cannot be saved";
+    const struct {
+        Edit edit;
+        Shown after;
+        std::vector<std::string> errors;  // after "[quarn.plotter]: "
+    } steps[] = {
+        {{.width = "70", .snd = "a\tb", .rcv = "r\nb"},
+         {"70", "50", "1", "0", "s1", "r1"},
+         {"send name refused: " + blanks, "receive name refused: " + blanks}},
+        {{.width = "80", .snd = "日本\tx", .rcv = " x\ry "},
+         {"80", "50", "1", "0", "s1", "r1"},
+         {"send name refused: " + blanks, "receive name refused: " + blanks}},
+        {{.width = "90", .snd = "s\vb c", .rcv = "\tr\f;,b\n"},
+         {"90", "50", "1", "0", "s\vb c", "r\fb"},
+         {}},
+        {{.width = "100", .snd = "$0", .rcv = "a \r\n b"},
+         {"100", "50", "1", "0", "s\vb c", "r\fb"},
+         {"send name refused: it would be saved as a number", "receive name refused: " + blanks}},
+    };
+    std::vector<Shown> states = {settings()};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.after.width);
+        std::size_t from = gui.stderr_text().size();
+        ok(s.edit);
+        std::string out = gui.stderr_text().substr(from);
+        EXPECT_EQ(count(out, "[quarn.plotter]: "), s.errors.size()) << out;
+        for (const std::string& e : s.errors)
+            EXPECT_EQ(count(out, "[quarn.plotter]: " + e), 1u) << out;
+        EXPECT_EQ(settings(), s.after);
+        EXPECT_EQ(frame(), (std::vector<double>{30, 40, 30 + std::stod(s.after.width), 90}));
+        EXPECT_EQ(who_hears(gui, fudi(s.after.rcv)), "plotter");
+        states.push_back(s.after);
+    }
+    for (const char* how : {"undo", "redo"}) {
+        bool undo = std::string(how) == "undo";
+        for (std::size_t k = 1; k < states.size(); k++) {
+            const Shown& want = states[undo ? states.size() - 1 - k : k];
+            SCOPED_TRACE(std::string(how) + " to " + want.width);
+            gui.send(w + " " + how + ";");
+            gui.sync();
+            EXPECT_EQ(settings(), want);
+            EXPECT_EQ(who_hears(gui, fudi(want.rcv)), "plotter");
+        }
+    }
+    gui.patch("d", "menusave");
+    gui.sync();
+    gui.patch("d", "menuclose 1");
+    gui.sync();
+    std::size_t from = gui.stderr_text().size();
+    w = gui.open_file(gui.tmpdir() + "/d.pd");
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(gui.stderr_text().find("improper args", from), std::string::npos);
+    id = newest_plotter(gui, w);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(settings(), states.back());
+    EXPECT_EQ(who_hears(gui, fudi("r\fb")), "plotter");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -416,4 +417,200 @@ TEST(Saving, DollarArgumentNamesAreWrittenAsTheHostsOwnReceiveWritesThem)
         gui.patch("names_main", "menuclose 1");
         gui.sync();
     }
+}
+
+namespace {
+
+// Objects k.. of patch p that hand any text, byte by byte, to a plotter as
+// its name: "PREFIX append CODES...;" ... "PREFIX go;" sends "SEL TEXT"
+// (SEL set by "PREFIXsel SEL...;") to the plotter named by
+// "PREFIXto symbol #ID;".
+class NameMaker {
+public:
+    NameMaker(PdGui& gui, const std::string& p, int k, const std::string& prefix)
+        : gui_(gui), prefix_(prefix)
+    {
+        const char* objs[] = {"r ", "list store", "list tosymbol", "list prepend send",
+                              "list trim", "s", "r ", "r ", "r "};
+        std::string names[] = {prefix, "", "", "", "", "", prefix + "sel", prefix + "to",
+                               prefix + "clear"};
+        for (int i = 0; i < 9; i++)
+            gui.obj(p, 700 + 110 * (i / 5), 10 + 40 * (i % 5), objs[i] + names[i]);
+        const int cords[][4] = {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {3, 0, 4, 0},
+                                {4, 0, 5, 0}, {6, 0, 3, 1}, {7, 0, 5, 1}, {8, 0, 1, 1}};
+        for (const auto& c : cords) gui.connect(p, k + c[0], c[1], k + c[2], c[3]);
+    }
+
+    // Sends "SEL text" to the plotter id; SEL may carry arguments before the text.
+    void give(const std::string& id, const std::string& sel, const std::string& text)
+    {
+        std::string m = prefix_ + "to symbol #" + id + ";" + prefix_ + "sel " + sel + ";" +
+                        prefix_ + "clear bang;";
+        for (std::size_t i = 0; i < text.size(); i += 400) {
+            m += prefix_ + " append";
+            for (std::size_t k = i; k < text.size() && k < i + 400; k++)
+                m += " " + std::to_string(static_cast<unsigned char>(text[k]));
+            m += ";";
+        }
+        gui_.send(m + prefix_ + " bang;");
+    }
+
+private:
+    PdGui& gui_;
+    std::string prefix_;
+};
+
+}  // namespace
+
+// A send or receive name, from a message or an "ok" message, that the saved
+// patch could not make the box with again is refused with an error and the
+// name in use stays: tabs and line breaks (which the host reads as blanks
+// between atoms), a text in the form of a number, $0 alone and a name
+// longer than the host reads as one atom. Vertical tabs and form feeds,
+// which the host keeps inside an atom, are taken, beside any of the
+// characters the host escapes. The patch saved then opens with every box,
+// and each box has the names it took.
+TEST(Saving, NamesThatCouldNotBeSavedAreRefused)
+{
+    const std::string blanks = "tabs and line breaks cannot be saved";
+    const std::string number = "it would be saved as a number";
+    const std::string longer = "too long to be saved";
+    struct Case {
+        std::string snd, rcv, fault;  // fault "": both taken
+        bool ok;                      // the receive name by "ok", the send name left
+    };
+    std::vector<Case> cases;
+    for (const char* ws : {"\t", "\r", "\n", "\v", "\f"}) {
+        std::string f = std::string(ws) == "\v" || std::string(ws) == "\f" ? "" : blanks;
+        for (std::string around : {"a_b", "_a", "a_", "a _ b", "a,_b", "a;_b", "$0-_x", "{_}",
+                                   "a\\_b", "a$_b"}) {
+            std::string name = replace_all(around, "_", ws);
+            cases.push_back({"s" + name, "r" + name, f, false});
+        }
+        cases.push_back({"", "r" + replace_all("日本_x", "_", ws), f, true});
+    }
+    cases.push_back({"123", "-1.5e3", number, false});
+    cases.push_back({"$0", ".5", number, false});
+    cases.push_back({"1e3x", "$0x", "", false});
+    cases.push_back({"", "r" + std::string(999, 'r'), "", false});
+    cases.push_back({"", "r" + std::string(1000, 'r'), longer, false});
+    cases.push_back({"", "r" + std::string(500, ';'), longer, false});
+    const std::size_t n = cases.size();
+
+    PdGui gui;
+    std::string w = gui.open_patch("refuse");
+    NameMaker maker(gui, "refuse", 0, "mk");
+    ZeroProbe zero(gui, "refuse", "zero", 9);
+    auto pos = [](std::size_t i) {
+        return std::make_pair(10 + 50 * static_cast<int>(i % 12),
+                              60 + 50 * static_cast<int>(i / 12));
+    };
+    // each box starts with names of its own, s<i> and r<i>
+    auto own = [](const char* which, std::size_t i) { return which + std::to_string(i); };
+    for (std::size_t i = 0; i < n; i++)
+        gui.obj("refuse", pos(i).first, pos(i).second,
+                "quarn.plotter 40 40 1 0 " + own("s", i) + " " + own("r", i));
+    gui.sync();
+    std::vector<std::string> ids = gui.object_ids(w);
+    ASSERT_EQ(ids.size(), n);
+    std::size_t from = gui.stderr_text().size();
+    std::map<std::string, std::size_t> errors;
+    for (std::size_t i = 0; i < n; i++) {
+        const Case& c = cases[i];
+        if (c.ok) {
+            maker.give(ids[i], "ok 40 40 1 0 " + own("s", i), c.rcv);
+        } else {
+            if (!c.snd.empty()) maker.give(ids[i], "send", c.snd);
+            maker.give(ids[i], "receive", c.rcv);
+        }
+        if (c.fault.empty()) continue;
+        if (!c.snd.empty()) errors["send name refused: " + c.fault]++;
+        errors["receive name refused: " + c.fault]++;
+    }
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    for (const auto& e : errors)
+        EXPECT_EQ(count(out, "[quarn.plotter]: " + e.first), e.second) << e.first << "\n" << out;
+    EXPECT_EQ(count(out, " name refused: "), [&] {
+        std::size_t all = 0;
+        for (const auto& e : errors) all += e.second;
+        return all;
+    }()) << out;
+
+    gui.patch("refuse", "menusave");
+    gui.sync();
+    std::string file = gui.tmpdir() + "/refuse.pd";
+    gui.patch("refuse", "menuclose 1");
+    gui.sync();
+    from = gui.stderr_text().size();
+    w = gui.open_file(file);
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(gui.stderr_text().find("improper args", from), std::string::npos)
+        << gui.stderr_text().substr(from);
+    ASSERT_EQ(gui.object_ids(w).size(), n);
+    std::string z = zero.get();
+
+    // the names each box has; the dialogs of those whose names fit one all
+    // at once, in the boxes' order, and what each shows
+    std::vector<std::pair<std::string, std::string>> names;
+    std::string popups, hear;
+    for (std::size_t i = 0; i < n; i++) {
+        const Case& c = cases[i];
+        bool taken = c.fault.empty();
+        names.emplace_back(taken && !c.snd.empty() ? c.snd : own("s", i), taken ? c.rcv : own("r", i));
+        hear += fudi(replace_all(names.back().second, "$0", z)) + " bang;";
+        if (names.back().second.size() > 400) continue;
+        popups += w + " done-popup 0 " + std::to_string(pos(i).first + 5) + " " +
+                  std::to_string(pos(i).second + 5) + ";";
+    }
+    gui.send(popups);
+    gui.sync();
+    std::vector<std::string> dialogs = properties_dialogs(gui);
+    std::size_t d = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        if (names[i].second.size() > 400) continue;
+        SCOPED_TRACE("send [" + cases[i].snd + "] receive [" + cases[i].rcv + "]");
+        ASSERT_LT(d, dialogs.size());
+        std::string vid = dialogs[d].substr(1);
+        EXPECT_EQ(gui.eval("set ::var_snd_" + vid), names[i].first);
+        EXPECT_EQ(gui.eval("set ::var_rcv_" + vid), names[i].second);
+        gui.eval(dialogs[d++] + ".buttonframe.cancel invoke");
+    }
+    EXPECT_EQ(d, dialogs.size());
+    from = gui.stderr_text().size();
+    gui.send(hear);
+    gui.sync();
+    out = gui.stderr_text().substr(from);
+    EXPECT_EQ(count(out, "quarn.plotter: no method for 'bang'"), n) << out;
+    EXPECT_EQ(count(out, "no such object"), 0u) << out;
+}
+
+// Patches saved before tabs and line breaks were refused hold them raw in a
+// name, which the host reads as blanks between more arguments: opening such
+// a patch repairs nothing and harms nothing. The boxes given too many names
+// are refused as improper, one whose pieces happen to read as flags is made
+// from them, and the boxes beside them work.
+TEST(Saving, LinesSavedWithBlanksInNamesOpenWithoutHarm)
+{
+    PdGui gui;
+    std::string file = gui.tmpdir() + "/blanks.pd";
+    write_file(file, "#N canvas 0 50 500 300 12;\n"
+                     "#X obj 10 10 quarn.plotter 40 40 1 0 s1 r\tx;\n"
+                     "#X obj 60 10 quarn.plotter 40 40 1 0 s\rx r2;\n"
+                     "#X obj 110 10 quarn.plotter 40 40 1 0 s\nx r3;\n"
+                     "#X obj 160 10 quarn.plotter 40 40 1 0 \xe6\x97\xa5\xe6\x9c\xac\tx empty;\n"
+                     "#X obj 210 10 quarn.plotter 40 40 1 0 empty r5\t-latch;\n"
+                     "#X obj 260 10 quarn.plotter 40 40 1 0 s6\vx r6\fx;\n");
+    std::string w = gui.open_file(file);
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(count(gui.stderr_text(), "[quarn.plotter]: improper args"), 4u) << gui.stderr_text();
+    std::vector<std::string> ids = gui.object_ids(w);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(who_hears(gui, "r5"), "plotter");
+    EXPECT_EQ(who_hears(gui, "r6\fx"), "plotter");
+    EXPECT_EQ(dialog_names(gui, w, 210, 10), std::make_pair(std::string("empty"), std::string("r5")));
+    gui.patch("blanks", "menusave");
+    gui.sync();
+    EXPECT_EQ(plotter_records(file)[4], "#X obj 210 10 quarn.plotter 40 40 1 1 empty r5");
+    EXPECT_TRUE(gui.pd_running());
 }

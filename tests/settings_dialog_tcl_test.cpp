@@ -104,7 +104,8 @@ TEST_F(DialogTcl, OkReplyHasSixWordsInTheirPlaces)
         {{"10", "10", "1", "0", "$0-out", "$1"}, ".gfxstub1 ok 10 10 1 0 \\$0-out \\$1 ;"},
         {{"10", "10", "1", "0", "a b", "c  d"}, ".gfxstub1 ok 10 10 1 0 a\\ b c\\ \\ d ;"},
         {{"10", "10", "1", "0", "a;b,c\\d{e}f", ";,\\{}"}, ".gfxstub1 ok 10 10 1 0 abcdef empty ;"},
-        {{"10", "10", "1", "0", "a\tb\rc", "d\ne"}, ".gfxstub1 ok 10 10 1 0 a\\\tb\\\rc de ;"},
+        // line breaks go as escaped carriage returns, which the plug-in refuses
+        {{"10", "10", "1", "0", "a\tb\rc", "d\ne"}, ".gfxstub1 ok 10 10 1 0 a\\\tb\\\rc d\\\re ;"},
         {{"10", "10", "1", "0", "[exit 3]", "\"q\""}, ".gfxstub1 ok 10 10 1 0 [exit\\ 3] \"q\" ;"},
     };
     const char* vars[] = {"var_width_gfxstub1", "var_height_gfxstub1", "var_outline_gfxstub1",
