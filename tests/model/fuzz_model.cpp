@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 namespace fuzz {
 
@@ -37,6 +38,28 @@ int arg_size(double f)
 {
     if (!(f >= 10 && f < 2147483648.0)) return 10;
     return f > 16384 ? 16384 : (int)f;
+}
+
+// Why the plotter refuses a new send or receive name, "" if it takes it:
+// the patch saved with it could not make the box again. Tabs and line breaks
+// end an atom of the file, a text in the form of a number reads as one, as
+// does a dollar argument alone at the top level, and the host reads at most
+// 1000 bytes into an atom; a name with ; , $ or \ is saved with ; , \ and
+// blanks escaped once more, which the host cuts beyond 998 bytes.
+std::string save_fault(const std::string& s)
+{
+    if (s.find_first_of("\t\n\r") != std::string::npos) return "tabs and line breaks cannot be saved";
+    static const std::regex number("-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    static const std::regex dollar("\\$[0-9]+");
+    if (std::regex_match(s, number) || std::regex_match(s, dollar)) return "it would be saved as a number";
+    std::size_t form = s.size();
+    if (s.find_first_of(";,$\\") != std::string::npos) {
+        for (char c : s)
+            if (std::string(";, \\").find(c) != std::string::npos) form++;
+        if (form > 998) return "too long to be saved";
+    }
+    if (form > 1000) return "too long to be saved";
+    return "";
 }
 
 std::string fmt_g(double v)
@@ -509,6 +532,8 @@ void Model::send(const std::string& s)
     if (s.empty()) return;
     std::string n = s == "empty" ? "" : realize(s);
     if (n == p.snd) return;
+    std::string fault = save_fault(s);
+    if (!fault.empty()) return error("[quarn.plotter]: send name refused: " + fault);
     p.snd = n;
     p.snd_raw = s;
     if (visible()) look();
@@ -519,6 +544,8 @@ void Model::receive(const std::string& s)
     if (s.empty()) return;
     std::string n = s == "empty" ? "" : realize(s);
     if (n == p.rcv) return;
+    std::string fault = save_fault(s);
+    if (!fault.empty()) return error("[quarn.plotter]: receive name refused: " + fault);
     p.rcv = n;
     p.rcv_raw = s;
     if (visible()) look();
