@@ -35,8 +35,8 @@ struct t_qplot {
     int x_zoom;
     int x_width;               // unzoomed pixels, at least 10
     int x_height;              // unzoomed pixels, at least 10
-    int x_cursor_x;            // 0..x_width from the left edge
-    int x_cursor_y;            // 0..x_height from the bottom edge
+    double x_cursor_x;         // 0..x_width from the left edge, unzoomed
+    double x_cursor_y;         // 0..x_height from the bottom edge, unzoomed
     int x_snd_set;
     int x_rcv_set;
     int x_edit;                // the canvas's edit mode as the look was

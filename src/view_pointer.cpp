@@ -2,14 +2,11 @@
 // plot's ranges, goes out of the outlet and then to the send name.
 #include "view.h"
 
-#include "numbers.h"
-
 // Applies the upper bound first, then 0.
-static int clamp(long long v, int hi)
+static double clamp(double v, int hi)
 {
-    if (v > hi) v = hi;
-    if (v < 0) v = 0;
-    return (int)v;
+    if (v > hi) return hi;
+    return v >= 0 ? v : 0;
 }
 
 static void qplot_output(t_qplot *x)
@@ -23,30 +20,32 @@ static void qplot_output(t_qplot *x)
     if (x->x_snd != &s_ && x->x_snd->s_thing) pd_list(x->x_snd->s_thing, &s_list, 2, at);
 }
 
-// A drag moves the cursor by the pointer's movement, so after the pointer
-// has left the plot and come back the two no longer line up. The host calls
-// once more with up set when the button is released; that is no step of
-// the drag and outputs nothing.
+// A drag moves the cursor by the pointer's movement, in unzoomed pixels and
+// their fractions, so that every canvas pixel of the drag counts at any
+// zoom; after the pointer has left the plot and come back the two no longer
+// line up. The host calls once more with up set when the button is
+// released; that is no step of the drag and outputs nothing.
 static void qplot_motion(void *z, t_floatarg dx, t_floatarg dy, t_floatarg up)
 {
     t_qplot *x = (t_qplot *)z;
     if (up != 0) return;
-    t_float zoom = x->x_zoom;
-    x->x_cursor_x = clamp((long long)x->x_cursor_x + qplot_trunc(dx / zoom), x->x_width);
-    x->x_cursor_y = clamp((long long)x->x_cursor_y - qplot_trunc(dy / zoom), x->x_height);
+    x->x_cursor_x = clamp(x->x_cursor_x + (double)dx / x->x_zoom, x->x_width);
+    x->x_cursor_y = clamp(x->x_cursor_y - (double)dy / x->x_zoom, x->x_height);
     qplot_output(x);
 }
 
 // The host hands over presses inside the box's rectangle (doit set) and,
 // without a button, asks whether the box would take one (doit 0): it always
-// would, and then nothing is output or grabbed.
+// would, and then nothing is output or grabbed. The place is the pointer's
+// own canvas pixel divided by the zoom, not rounded to the unzoomed grid, so
+// that at zoom 2 a press reports where on the plot it was.
 int qplot_click(t_gobj *z, t_glist *glist, int xpix, int ypix, int shift, int alt, int dbl,
                 int doit)
 {
     t_qplot *x = (t_qplot *)z;
     t_qplot_box b = qplot_box(x, glist);
-    x->x_cursor_x = clamp((xpix - b.left) / x->x_zoom, x->x_width);
-    x->x_cursor_y = clamp(x->x_height - (ypix - b.top) / x->x_zoom, x->x_height);
+    x->x_cursor_x = clamp((double)(xpix - b.left) / x->x_zoom, x->x_width);
+    x->x_cursor_y = clamp(x->x_height - (double)(ypix - b.top) / x->x_zoom, x->x_height);
     if (!doit) return 1;
     qplot_output(x);
     glist_grab(x->x_glist, &x->x_obj.te_g, qplot_motion, 0, xpix, ypix);
