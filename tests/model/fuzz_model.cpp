@@ -702,9 +702,9 @@ void Model::mouse_down(int x, int y)
     }
     if (!hit(x, y)) return;
     int l = left(), t = top();
-    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
-    p.cx = clamp((x - l) / p.zoom, p.width);
-    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+    auto clamp = [](double v, int hi) { return v > hi ? hi : v < 0 ? 0 : v; };
+    p.cx = clamp((double)(x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (double)(y - t) / p.zoom, p.height);
     output();
     grabbing = true;
     grab_x = x;
@@ -718,21 +718,20 @@ void Model::mouse_motion(int x, int y)
         ~Follow() { m->follow_edit(); }
     } follow{this};
     if (!window_open || canvas_edit) return;
-    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
+    auto clamp = [](double v, int hi) { return v > hi ? hi : v < 0 ? 0 : v; };
     if (grabbing) {
         double dx = real(x - grab_x), dy = real(y - grab_y);
         grab_x = x;
         grab_y = y;
-        double z = real(p.zoom);
-        p.cx = clamp((long long)p.cx + trunc_int(real(dx / z)), p.width);
-        p.cy = clamp((long long)p.cy - trunc_int(real(dy / z)), p.height);
+        p.cx = clamp(p.cx + dx / p.zoom, p.width);
+        p.cy = clamp(p.cy - dy / p.zoom, p.height);
         output();
         return;
     }
     if (!hit(x, y)) return;
     int l = left(), t = top();
-    p.cx = clamp((x - l) / p.zoom, p.width);
-    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+    p.cx = clamp((double)(x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (double)(y - t) / p.zoom, p.height);
 }
 
 void Model::mouse_up(int, int)

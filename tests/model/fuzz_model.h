@@ -59,7 +59,7 @@ struct Plotter {
     std::string snd, rcv;  // as used; "" for none
     std::string snd_raw, rcv_raw;
     double scale = 3, xmin = 0, xspan = 1, ymin = 0, yspan = 1;  // t_float values
-    int cx = 0, cy = 0;
+    double cx = 0, cy = 0;  // unzoomed, fractions of a pixel at zoom 2
     int xpix = 20, ypix = 60;  // unzoomed place on the canvas
 };
 
