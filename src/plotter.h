@@ -44,6 +44,7 @@ struct t_qplot {
     int x_selected;
     int x_outline;
     int x_latch;
+    int x_hover;               // report the pointer's place while it moves over the plot
     t_symbol *x_rcv;           // receive name, or &s_
     t_receive_proxy *x_rcv_proxy;  // bound to x_rcv and hands its messages on
     t_symbol *x_rcv_raw;

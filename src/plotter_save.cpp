@@ -1,5 +1,5 @@
-// Saving with the patch: the object's line always in positional form, with
-// the send and receive names as the user wrote them, and the test that a
+// Saving with the patch: the object's line in positional form, with the
+// send and receive names as the user wrote them, and the test that a
 // name given later can be saved at all.
 #include <string.h>
 
@@ -134,9 +134,11 @@ const char *qplot_name_fault(t_qplot *x, t_symbol *s)
     return fault;
 }
 
-// Flags are never written: read back through the creation grammar, the line
-// gives the same six settings positionally, and "empty" gives no name. The
-// class name is the one typed, which may carry a path prefix.
+// Flags are written only for hover, and only when it is on, after the six
+// settings, so that a box that does not hover saves exactly as before hover
+// existed: read back through the creation grammar, the line gives the same
+// settings, and "empty" gives no name. The class name is the one typed,
+// which may carry a path prefix.
 static void qplot_save(t_gobj *z, t_binbuf *b)
 {
     t_qplot *x = (t_qplot *)z;
@@ -149,6 +151,7 @@ static void qplot_save(t_gobj *z, t_binbuf *b)
                 (int)x->x_obj.te_ypix, classname, x->x_width, x->x_height, x->x_outline,
                 x->x_latch, qplot_saved_name(x, x->x_snd_set, x->x_snd_raw, x->x_snd_at),
                 qplot_saved_name(x, x->x_rcv_set, x->x_rcv_raw, x->x_rcv_at));
+    if (x->x_hover) binbuf_addv(b, "s", gensym("-hover"));
     binbuf_addv(b, ";");
 }
 

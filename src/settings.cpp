@@ -121,6 +121,15 @@ static void qplot_latch(t_qplot *x, t_floatarg f)
     x->x_latch = f != 0;
 }
 
+// "hover 0/1" switches the reports of the pointer moving over the plot, as
+// "latch" its setting. "hover X Y" is such a report, which may reach this
+// or another plotter through a receive name that is also a send name: it
+// is taken and changes nothing, so that a report never switches hover.
+static void qplot_hover(t_qplot *x, t_symbol *, int argc, t_atom *argv)
+{
+    if (argc < 2) x->x_hover = atom_getfloatarg(0, argc, argv) != 0;
+}
+
 void qplot_settings_setup(t_class *c)
 {
     receive_proxy_class = class_new(gensym("quarn.plotter receive"), 0, 0,
@@ -128,6 +137,7 @@ void qplot_settings_setup(t_class *c)
     class_addanything(receive_proxy_class, (t_method)receive_proxy_any);
     class_addmethod(c, (t_method)qplot_outline, gensym("outline"), A_DEFFLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_latch, gensym("latch"), A_DEFFLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_hover, gensym("hover"), A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_send, gensym("send"), A_DEFSYM, A_NULL);
     class_addmethod(c, (t_method)qplot_receive, gensym("receive"), A_DEFSYM, A_NULL);
 }

@@ -24,20 +24,20 @@ std::string dialog_script()
     return text.substr(start);
 }
 
-// The six settings a dialog holds, in the order of the "ok" reply.
+// The seven settings a dialog holds, in the order of the "ok" reply.
 struct Shown {
-    std::string width, height, outline, latch, snd, rcv;
+    std::string width, height, outline, latch, snd, rcv, hover = "0";
     bool operator==(const Shown& o) const
     {
         return width == o.width && height == o.height && outline == o.outline &&
-               latch == o.latch && snd == o.snd && rcv == o.rcv;
+               latch == o.latch && snd == o.snd && rcv == o.rcv && hover == o.hover;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Shown& s)
 {
     return os << "{" << s.width << " " << s.height << " " << s.outline << " " << s.latch
-              << " [" << s.snd << "] [" << s.rcv << "]}";
+              << " [" << s.snd << "] [" << s.rcv << "] " << s.hover << "}";
 }
 
 // What a user changes before pressing a button; unset fields are left alone.
@@ -47,6 +47,7 @@ struct Edit {
     int outline = -1, latch = -1;  // -1: leave, 0: untick, 1: tick
     const char* snd = nullptr;
     const char* rcv = nullptr;
+    int hover = -1;
 };
 
 // A plotter at 30 40 on its own patch, with its dialog opened and used
@@ -85,8 +86,8 @@ protected:
 
     Shown shown(const std::string& dlg)
     {
-        return {var(dlg, "width"), var(dlg, "height"), var(dlg, "outline"),
-                var(dlg, "latch"), var(dlg, "snd"),    var(dlg, "rcv")};
+        return {var(dlg, "width"), var(dlg, "height"), var(dlg, "outline"), var(dlg, "latch"),
+                var(dlg, "snd"),   var(dlg, "rcv"),    var(dlg, "hover")};
     }
 
     // What the plotter's next dialog shows; that dialog is cancelled.
@@ -123,6 +124,7 @@ protected:
         tick(dlg + ".tics.latch", e.latch);
         type(dlg + ".snd_rcv.snd", e.snd);
         type(dlg + ".snd_rcv.rcv", e.rcv);
+        tick(dlg + ".tics.hover", e.hover);
     }
 
     void press(const std::string& dlg, const std::string& button)
@@ -169,11 +171,12 @@ TEST(DialogScript, SentOncePerLoadAsTheFileHasIt)
     std::string script = dialog_script();
     EXPECT_EQ(count(sent, script), 1u);
     EXPECT_EQ(count(sent, "proc qplot_properties "), 1u);
-    EXPECT_EQ(gui.eval("info args qplot_properties"), "id width height outline latch snd rcv");
+    EXPECT_EQ(gui.eval("info args qplot_properties"),
+              "id width height outline latch snd rcv hover");
     EXPECT_EQ(gui.eval("info args pd"), "args");
 }
 
-// The dialog shows the six settings, the names as written, in entries and
+// The dialog shows the seven settings, the names as written, in entries and
 // checkbuttons bound to the dialog's own variables.
 TEST_F(Dialog, OpensFromThePopupWithTheSettings)
 {
@@ -189,6 +192,7 @@ TEST_F(Dialog, OpensFromThePopupWithTheSettings)
         {".size.w", "-textvariable", "var_width_"},    {".size.h", "-textvariable", "var_height_"},
         {".tics.outline", "-variable", "var_outline_"}, {".tics.latch", "-variable", "var_latch_"},
         {".snd_rcv.snd", "-textvariable", "var_snd_"},  {".snd_rcv.rcv", "-textvariable", "var_rcv_"},
+        {".tics.hover", "-variable", "var_hover_"},
     };
     for (const auto& b : bound)
         EXPECT_EQ(gui.eval(dlg + b.widget + " cget " + b.option), b.var + vid) << b.widget;
@@ -393,7 +397,7 @@ TEST_F(Dialog, NamesTooLongForTheDialogOpenNone)
     const struct {
         std::size_t length;
         bool opens;
-    } cases[] = {{473, true}, {474, false}, {2000, false}};
+    } cases[] = {{471, true}, {472, false}, {2000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         gui.send("#" + id + " send " + std::string(c.length, 'n') + ";");
@@ -464,13 +468,14 @@ TEST_F(Dialog, OkKeepsTheOutlineTheBoxShows)
     EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 110}));
 }
 
-// OK can be undone and redone with the host's Undo and Redo: all six
+// OK can be undone and redone with the host's Undo and Redo: all seven
 // settings, the bindings and the drawing come back.
 TEST_F(Dialog, OkIsUndoneAndRedone)
 {
     plotter("60 50 1 0 s1 r1");
-    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2"});
-    const Shown changed{"120", "80", "0", "1", "s2", "r2"};
+    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2",
+        .hover = 1});
+    const Shown changed{"120", "80", "0", "1", "s2", "r2", "1"};
     EXPECT_EQ(settings(), changed);
     struct {
         const char* msg;
@@ -614,4 +619,44 @@ TEST_F(Dialog, NamesThatCouldNotBeSavedAreRefused)
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(settings(), states.back());
     EXPECT_EQ(who_hears(gui, fudi("r\fb")), "plotter");
+}
+
+// The dialog's Hover box shows and sets hover like its other settings; an
+// "ok" of six values, as patches made before hover send it, leaves hover as
+// it is, and a seventh value that is no number leaves it too. Undo brings
+// back what each "ok" changed.
+TEST_F(Dialog, HoverIsTheSeventhValueAndSixLeaveItAsItIs)
+{
+    plotter("60 50 1 0 s1 r1 -hover");
+    EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "r1", "1"}));
+    const struct {
+        std::string how;  // "dialog N": untick (0) or tick (1) the box; else a message
+        Shown after;
+    } steps[] = {
+        {"ok 70 50 1 0 s1 r1", {"70", "50", "1", "0", "s1", "r1", "1"}},
+        {"dialog 0", {"70", "50", "1", "0", "s1", "r1", "0"}},
+        {"ok 80 50 1 0 s1 r1", {"80", "50", "1", "0", "s1", "r1", "0"}},
+        {"ok 90 50 1 0 s1 r1 1", {"90", "50", "1", "0", "s1", "r1", "1"}},
+        {"ok 100 50 1 0 s1 r1 empty", {"100", "50", "1", "0", "s1", "r1", "1"}},
+        {"dialog 0", {"100", "50", "1", "0", "s1", "r1", "0"}},
+    };
+    std::vector<Shown> states = {settings()};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.how);
+        if (s.how.compare(0, 7, "dialog ") == 0)
+            ok({.hover = s.how[7] - '0'});
+        else {
+            gui.send("#" + id + " " + s.how + ";");
+            gui.sync();
+        }
+        EXPECT_EQ(settings(), s.after);
+        states.push_back(s.after);
+    }
+    for (std::size_t k = states.size() - 1; k > 0; k--) {
+        SCOPED_TRACE("undo to " + states[k - 1].width);
+        gui.send(w + " undo;");
+        gui.sync();
+        EXPECT_EQ(settings(), states[k - 1]);
+    }
+    EXPECT_EQ(settings(), states.front());
 }

@@ -62,8 +62,9 @@ struct SaveCase {
 }  // namespace
 
 // Every box is written positionally with its settings and its names as
-// written, and the patch opened again gives back the same boxes: sizes,
-// outline, the names they listen under, and the same line when saved again.
+// written (and "-hover" after them while it hovers), and the patch opened
+// again gives back the same boxes: sizes, outline, the names they listen
+// under, and the same line when saved again.
 TEST(Saving, EveryWayOfCreatingSurvivesSaveAndReload)
 {
     const SaveCase cases[] = {
@@ -87,6 +88,12 @@ TEST(Saving, EveryWayOfCreatingSurvivesSaveAndReload)
          100, 80, "black", {"r10"}, {"in10"}},
         {"50 50 1 0 out11 in11", {"send empty", "receive empty"}, "50 50 1 0 empty empty", 50, 50,
          "black", {}, {"in11"}},
+        // hover, only when on, as a flag after the six
+        {"100 80 1 0 out12 in12 -hover", {}, "100 80 1 0 out12 in12 -hover", 100, 80, "black",
+         {"in12"}, {}},
+        {"-hover -latch -receive in13", {"hover 0"}, "10 10 1 1 empty in13", 10, 10, "black",
+         {"in13"}, {}},
+        {"60 40 0 0", {"hover 1"}, "60 40 0 0 empty empty -hover", 60, 40, "white", {}, {}},
     };
     const int n = sizeof(cases) / sizeof(*cases);
     auto pos = [](int i) { return std::make_pair(10 + 110 * (i % 5), 10 + 100 * (i / 5)); };
