@@ -84,7 +84,7 @@ Rect normal(double x1, double y1, double x2, double y2)
 const std::map<std::string, std::string>& method_table(bool with_ok)
 {
     static const std::map<std::string, std::string> base = {
-        {"outline", "F"},       {"latch", "F"},         {"send", "S"},
+        {"outline", "F"},       {"latch", "F"},         {"hover", "g"},   {"send", "S"},
         {"receive", "S"},       {"zoom", "c"},          {"_qplotsize", "FF"},
         {"_mouserelease", ""},  {"setpoints", "s"},     {"setlabels", "s"},
         {"setpoint", "sffFF"},  {"pointsizescale", "f"}, {"highlight", "g"},
@@ -428,6 +428,9 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
         outline_msg(f[0]);
     } else if (sel == "latch") {
         p.latch = f[0] != 0;
+    } else if (sel == "hover") {
+        // "hover X Y" is a report, which changes nothing
+        if (args.size() < 2) p.hover = !args.empty() && args[0].is_float() && args[0].value() != 0;
     } else if (sel == "_mouserelease") {
     } else if (sel == "_qplotsize") {
         size_callback(f[0], f[1]);
@@ -589,11 +592,12 @@ void Model::size_callback(double w, double h)
     if (canvas_edit || p.outline) outline_msg(1);
 }
 
-void Model::output()
+// The place as a list, or after sel ("hover").
+void Model::output(const std::string& sel)
 {
     double fx = real(real(real(real(p.cx) / real(p.width)) * p.xspan) + p.xmin);
     double fy = real(real(real(real(p.cy) / real(p.height)) * p.yspan) + p.ymin);
-    std::string pair = fmt_g(fx) + " " + fmt_g(fy);
+    std::string pair = (sel.empty() ? "" : sel + " ") + fmt_g(fx) + " " + fmt_g(fy);
     out += "fz_out: " + pair + "\n";
     if (p.snd == "fz_sa") out += "fz_sa: " + pair + "\n";
     if (p.snd == "fz_sb") out += "fz_sb: " + pair + "\n";
@@ -732,6 +736,7 @@ void Model::mouse_motion(int x, int y)
     int l = left(), t = top();
     p.cx = clamp((double)(x - l) / p.zoom, p.width);
     p.cy = clamp(p.height - (double)(y - t) / p.zoom, p.height);
+    if (p.hover) output("hover");
 }
 
 void Model::mouse_up(int, int)
@@ -811,10 +816,17 @@ void Model::create(const std::vector<Atom>& args, int x, int y)
             std::string name = args[i].text == "empty" ? "" : args[i].text;
             (n == 0 ? p.snd : p.rcv) = name;
         }
-    for (; i + 1 < args.size(); i += 2) {
+    while (i < args.size()) {
+        if (args[i].text == "-hover") {
+            p.hover = 1;
+            i++;
+            continue;
+        }
+        if (i + 1 >= args.size()) break;
         std::string name = args[i + 1].text == "empty" ? "" : args[i + 1].text;
         if (args[i].text == "-send") p.snd = name;
         if (args[i].text == "-receive") p.rcv = name;
+        i += 2;
     }
     p.xpix = x;
     p.ypix = y;
