@@ -5,6 +5,19 @@
 
 #include "plotter.h"
 
+// atom_string into a buffer of MAXPDSTRING bytes and its terminating zero.
+// Given a size, atom_string may write its zero one byte beyond it when it
+// cuts an escaped name, so it is told one byte less than the buffer holds.
+struct t_atom_text {
+    char t_text[MAXPDSTRING + 1];
+};
+
+static const char *qplot_atom_text(const t_atom *a, t_atom_text *t)
+{
+    atom_string(a, t->t_text, MAXPDSTRING);
+    return t->t_text;
+}
+
 // The name given by atom `at` of the object's own text, as written: dollar
 // arguments unexpanded, and none of the escapes a patch file adds to it.
 static t_symbol *qplot_name_in_text(t_qplot *x, int at)
@@ -13,9 +26,8 @@ static t_symbol *qplot_name_in_text(t_qplot *x, int at)
     if (at <= 0 || !b || at >= binbuf_getnatom(b)) return &s_;
     const t_atom *a = binbuf_getvec(b) + at;
     if (a->a_type == A_SYMBOL || a->a_type == A_DOLLSYM) return a->a_w.w_symbol;
-    char text[MAXPDSTRING];
-    atom_string(a, text, sizeof(text));
-    return gensym(text);
+    t_atom_text t;
+    return gensym(qplot_atom_text(a, &t));
 }
 
 // A name set by a message or the dialog is kept as it was passed. Otherwise
@@ -43,27 +55,20 @@ static void qplot_name_atom(t_symbol *s, t_atom *a)
         }
 }
 
-// The symbol the host's own save of a box adds to the patch for the atom
-// (escaping ; , \ and dollars once more where they occur, which the host
-// takes off again when it makes the box from the file), so that a name is
-// written exactly as a [receive] of that name in the same patch writes it.
+// The symbol the host's own save of a box adds to the patch for the atom,
+// so that a name is written exactly as a [receive] of that name in the same
+// patch writes it: a symbol holding ; , $ or \ and every dollar symbol
+// become their text with those escaped once more (atom_string), which the
+// host takes off again when it makes the box from the file; any other
+// symbol stays as it is. This is binbuf_addbinbuf's step for one atom,
+// taken here because the host's own writes one byte past its buffer for a
+// name whose escaped text fills it.
 static t_symbol *qplot_saved_form(const t_atom *a)
 {
-    t_binbuf *one = binbuf_new(), *saved = binbuf_new();
-    binbuf_add(one, 1, a);
-    binbuf_addbinbuf(saved, one);
-    const t_atom *s = binbuf_getvec(saved);
-    t_symbol *out;
-    if (binbuf_getnatom(saved) == 1 && s->a_type == A_SYMBOL)
-        out = s->a_w.w_symbol;
-    else {
-        char text[MAXPDSTRING];
-        atom_string(a, text, sizeof(text));
-        out = gensym(text);
-    }
-    binbuf_free(one);
-    binbuf_free(saved);
-    return out;
+    if (a->a_type == A_SYMBOL && !strpbrk(a->a_w.w_symbol->s_name, ";,$\\"))
+        return a->a_w.w_symbol;
+    t_atom_text t;
+    return gensym(qplot_atom_text(a, &t));
 }
 
 // The name as the saved line holds it: a name from the object's own text
