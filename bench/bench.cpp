@@ -9,7 +9,10 @@
 // Every measurement runs in a fresh process of its own (this program, run
 // again with --case), so that memory figures start from a clean slate.
 #include "pd_gui.h"
-#include "pick_index.h"
+#include "base64.h"
+#include "number_text.h"
+#include "pointstore.h"
+#include "view_geometry.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -40,7 +43,6 @@ std::vector<int> sizes = {1000, 10000, 100000};
 std::string the_case;  // "plot N", "floor N", "ds N" in a child
 int the_n = 0;
 int ds_max = 10000;    // the data-structure scatter grows much worse than linearly
-bool before = false;   // measuring an earlier build of the plug-in
 const int runs = 3;
 
 double now_ms()
@@ -72,10 +74,10 @@ struct Points {
     std::vector<double> x, y;
 };
 
-Points points(int n)
+Points points(int n, unsigned seed = 1)
 {
     Points p;
-    std::mt19937 rng(1);
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.001, 0.999);
     for (int i = 0; i < n; i++) {
         p.ids.push_back("p" + std::to_string(i));
@@ -107,10 +109,9 @@ void render(PdGui& gui) { gui.eval("update idletasks"); }
 // redisplay, and notes the time (Tcl's clock, in microseconds).
 void note_drawn(PdGui& gui)
 {
-    gui.eval("rename ::qplot::draw_end ::bench_draw_end\n"
-             "proc ::qplot::draw_end {args} {::bench_draw_end {*}$args; ::bench_drawn}\n"
-             "rename ::qplot::walk ::bench_walk_proc\n"
-             "proc ::qplot::walk {args} {::bench_walk_proc {*}$args; ::bench_drawn}\n"
+    gui.eval("rename ::qplot::draw_end ::qplot::bench_draw_end\n"
+             "proc ::qplot::draw_end {args} {::qplot::bench_draw_end {*}$args; ::bench_drawn}\n"
+
              "proc ::bench_drawn {} {after idle {set ::bench_shown [clock microseconds]}}");
 }
 
@@ -161,50 +162,69 @@ std::string line_from(const std::string& text, const std::string& prefix)
     return text.substr(at, end == std::string::npos ? end : end + 1 - at);
 }
 
-// The Tk floor: a canvas of the plot's size, the ovals' corners as a list
-// of numbers, a procedure that creates them all, and the line that sets the
-// same dictionary as one literal.
-void floor_setup(PdGui& gui, const Points& p, const std::string& dict_text)
+// The Tk floor: a canvas of the plot's size, the ovals' corners of the two
+// point sets as lists of numbers, procedures that create the ovals and that
+// move them, in compiled loops, and the lines that set each set's dictionary
+// as one literal.
+void floor_setup(PdGui& gui, const Points* sets[2], const std::string dicts[2])
 {
     gui.eval("toplevel .floor; canvas .floor.c -width 420 -height 420 -bg white; pack .floor.c; update");
-    Tcl_Obj* corners = Tcl_NewListObj(0, nullptr);
-    for (std::size_t i = 0; i < p.ids.size(); i++) {
-        double px = 10 + p.x[i] * 400, py = 10 + (1 - p.y[i]) * 400, r = 4.5;
-        for (double v : {px - r, py - r, px + r, py + r})
-            Tcl_ListObjAppendElement(nullptr, corners, Tcl_NewDoubleObj(v));
+    for (int k = 0; k < 2; k++) {
+        Tcl_Obj* corners = Tcl_NewListObj(0, nullptr);
+        const Points& p = *sets[k];
+        for (std::size_t i = 0; i < p.ids.size(); i++) {
+            double px = 10 + p.x[i] * 400, py = 10 + (1 - p.y[i]) * 400, r = 4.5;
+            for (double v : {px - r, py - r, px + r, py + r})
+                Tcl_ListObjAppendElement(nullptr, corners, Tcl_NewDoubleObj(v));
+        }
+        std::string n = std::to_string(k);
+        Tcl_SetVar2Ex(gui.interp(), ("::floor_corners" + n).c_str(), nullptr, corners, TCL_GLOBAL_ONLY);
+        Tcl_SetVar(gui.interp(), ("::floor_dict_line" + n).c_str(),
+                   ("set ::floor_dict {" + dicts[k] + "}\n").c_str(), TCL_GLOBAL_ONLY);
     }
-    Tcl_SetVar2Ex(gui.interp(), "::floor_corners", nullptr, corners, TCL_GLOBAL_ONLY);
-    Tcl_SetVar(gui.interp(), "::floor_dict_line", ("set ::floor_dict {" + dict_text + "}\n").c_str(),
-               TCL_GLOBAL_ONLY);
-    gui.eval("proc ::floor_ovals {} {foreach {a b c d} $::floor_corners {"
+    gui.eval("proc ::floor_create {corners} {foreach {a b c d} $corners {"
              ".floor.c create oval $a $b $c $d -fill black -tags floor}}");
+    gui.eval("proc ::floor_move {corners items} {foreach {a b c d} $corners i $items {"
+             ".floor.c coords $i $a $b $c $d}}");
 }
 
-// One run of the floor, in three timed parts: the dictionary built from one
+// One run of the floor, in timed parts: the dictionary built from one
 // literal "set" (a fresh copy of the line, as a chunk from pd would be, made
-// a dictionary), the ovals created by a compiled loop over their corners,
-// and the render. The floor's canvas is left empty again afterwards, so
-// that runs of the floor can go between those of the plotter, each next to
-// the figure it is held against: on a shared machine the speed drifts
+// a dictionary), the ovals created, or moved, by a compiled loop over their
+// corners, and the render. Each run of a floor goes right after the run of
+// the plotter it is held against: on a shared machine the speed drifts
 // within one run of the benchmark.
 struct FloorRun {
     double dict, ovals, shown, total;
 };
 
-FloorRun floor_once(PdGui& gui)
+enum FloorKind { floor_of_first_load, floor_of_load_over, floor_of_redraw };
+
+FloorRun floor_once(PdGui& gui, FloorKind kind, int set)
 {
-    // numbers Tk has not read before, as the walk's are: Tk keeps what it
+    const std::string n = std::to_string(set);
+    // numbers Tk has not read before, as the plotter's are: Tk keeps what it
     // read from a number in the number, and a second loop over the same
     // list is a third faster than the first
-    gui.eval("set ::floor_corners [lmap v $::floor_corners {expr {$v * 1.0}}]; update");
+    gui.eval("set ::floor_corners" + n + " [lmap v $::floor_corners" + n + " {expr {$v * 1.0}}]");
+    if (kind == floor_of_first_load) {
+        gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict");
+    } else if ([&] { return gui.eval("llength [.floor.c find withtag floor]") == "0"; }()) {
+        // ovals to move, where the other set put them
+        gui.eval("::floor_create $::floor_corners" + std::to_string(1 - set));
+    }
+    gui.eval("set ::floor_items [.floor.c find withtag floor]; update");
     double t0 = now_ms();
-    gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict");
+    if (kind != floor_of_redraw)
+        gui.eval("uplevel #0 [string range $::floor_dict_line" + n + " 0 end]; dict size $::floor_dict");
     double t1 = now_ms();
-    gui.eval("::floor_ovals");
+    if (kind == floor_of_first_load)
+        gui.eval("::floor_create $::floor_corners" + n);
+    else
+        gui.eval("::floor_move $::floor_corners" + n + " $::floor_items");
     double t2 = now_ms();
     render(gui);
     double t3 = now_ms();
-    gui.eval(".floor.c delete floor; unset -nocomplain ::floor_dict; update");
     return {t1 - t0, t2 - t1, t3 - t1, t3 - t0};
 }
 
@@ -241,37 +261,65 @@ void measure_first_update(PdGui& gui, const std::string& c, const std::string& i
     report("first_setpoint_ms", median(ms));
 }
 
+// The points of a text file "ident x y;" per line.
+void write_points(const std::string& path, const Points& p)
+{
+    std::ofstream f(path);
+    char buf[128];
+    for (std::size_t i = 0; i < p.ids.size(); i++) {
+        std::snprintf(buf, sizeof buf, "%s %.6f %.6f;\n", p.ids[i].c_str(), p.x[i], p.y[i]);
+        f << buf;
+    }
+}
+
+// One timed drawing of the plotter: from the message to the last oval on
+// screen (or, where nothing was drawn, to the end of the harness's round
+// trips), and to the end of those round trips.
+struct PlotRun {
+    double shown, closing;
+};
+
+PlotRun plot_once(PdGui& gui, const std::string& fudi)
+{
+    double from = drawn_from(gui);
+    double t0 = now_ms();
+    gui.send(fudi);
+    gui.sync();
+    render(gui);
+    double closing = now_ms() - t0;
+    double shown = drawn_ms(gui, from);
+    return {shown < 0 ? closing : shown, closing};
+}
+
 void case_plot(int n)
 {
     PdGui gui;
     no_delay(gui);
     const std::string dir = gui.tmpdir();
-    const Points p = points(n);
-    {
-        std::ofstream f(dir + "/pts.txt");
-        char buf[128];
-        for (int i = 0; i < n; i++) {
-            std::snprintf(buf, sizeof buf, "%s %.6f %.6f;\n", p.ids[i].c_str(), p.x[i], p.y[i]);
-            f << buf;
-        }
-    }
+    // two sets of the same identifiers at other places: a load over a load
+    // moves every oval
+    const Points sets[2] = {points(n, 1), points(n, 2)};
+    write_points(dir + "/pts0.txt", sets[0]);
+    write_points(dir + "/pts1.txt", sets[1]);
+    const Points& p = sets[0];
     std::string w = gui.open_patch("bench");
     gui.obj("bench", 10, 10, "quarn.plotter 400 400 -receive plot");
-    gui.obj("bench", 450, 10, "text define pts");
-    // [r go] -> time the setpoints handler in pd with [realtime]
-    gui.obj("bench", 450, 40, "r go");
-    gui.obj("bench", 450, 70, "t b b b");
-    gui.obj("bench", 450, 100, "realtime");
-    gui.msg("bench", 550, 100, "setpoints pts");
-    gui.obj("bench", 550, 130, "s plot");
-    gui.obj("bench", 450, 130, "print hostms");
-    gui.connect("bench", 2, 0, 3, 0);
-    gui.connect("bench", 3, 2, 4, 0);
-    gui.connect("bench", 3, 1, 5, 0);
-    gui.connect("bench", 5, 0, 6, 0);
-    gui.connect("bench", 3, 0, 4, 1);
-    gui.connect("bench", 4, 0, 7, 0);
-    gui.send("pts read " + dir + "/pts.txt;");
+    gui.obj("bench", 450, 10, "text define pts0");
+    gui.obj("bench", 450, 40, "text define pts1");
+    // [r go] NAME -> time the setpoints handler in pd with [realtime]
+    gui.obj("bench", 450, 70, "r go");
+    gui.obj("bench", 450, 100, "t b s b");
+    gui.obj("bench", 450, 130, "realtime");
+    gui.msg("bench", 550, 130, "setpoints \\$1");
+    gui.obj("bench", 550, 160, "s plot");
+    gui.obj("bench", 450, 160, "print hostms");
+    gui.connect("bench", 3, 0, 4, 0);
+    gui.connect("bench", 4, 2, 5, 0);
+    gui.connect("bench", 4, 1, 6, 0);
+    gui.connect("bench", 6, 0, 7, 0);
+    gui.connect("bench", 4, 0, 5, 1);
+    gui.connect("bench", 5, 0, 8, 0);
+    gui.send("pts0 read " + dir + "/pts0.txt;pts1 read " + dir + "/pts1.txt;");
     gui.sync();
     render(gui);
     const std::string id = gui.object_ids(w).front();
@@ -286,92 +334,110 @@ void case_plot(int n)
         idle.push_back(now_ms() - t0);
     }
     report("sync_idle_ms", median(idle));
+    for (const char* part : {"MAJOR", "MINOR", "BUGFIX"})
+        report(std::string("pd_") + part, std::atof(gui.eval(std::string("set ::PD_") + part +
+                                                             "_VERSION").c_str()));
 
-    // setpoints end to end: from the message to the last oval on screen,
-    // each run followed by one of the Tk floor in the same interpreter (set
-    // up with the dictionary the first run made); and to the end of the
-    // harness's round trips that make sure nothing else comes
+    // Three figures, each run followed by a run of its own floor in the
+    // same interpreter: a first load (after clear) against creating the
+    // ovals, a load over a load against moving them, a full redraw against
+    // moving them; the loads' floors build the same dictionary too, and
+    // every one renders.
     note_drawn(gui);
     double gui_before = rss_mb(0), host_before = rss_mb(gui.pd_pid());
-    std::vector<double> total, closing, host;
-    std::vector<FloorRun> floor_near_setpoints, floor_near_redraw;
-    std::string sent, dict_text;
-    for (int r = 0; r < runs; r++) {
-        std::size_t mark = gui.mark(), err = gui.stderr_text().size();
-        double from = drawn_from(gui);
-        double t0 = now_ms();
-        gui.send("go bang;");
-        gui.sync();
-        render(gui);
-        closing.push_back(now_ms() - t0);
-        double shown = drawn_ms(gui, from);
-        total.push_back(shown < 0 ? closing.back() : shown);
+    std::vector<PlotRun> first, over, redraw;
+    std::vector<FloorRun> floor_first, floor_over, floor_redraw;
+    std::vector<double> host;
+    std::string sent, dicts[2];
+    auto host_ms = [&](std::size_t err) {
         std::string out = gui.stderr_text().substr(err);
         std::size_t at = out.find("hostms: ");
         if (at != std::string::npos) host.push_back(std::atof(out.c_str() + at + 8));
+    };
+    for (int r = 0; r < runs; r++) {
+        gui.send("plot clear;");
+        gui.sync();
+        render(gui);
+        std::size_t mark = gui.mark(), err = gui.stderr_text().size();
+        first.push_back(plot_once(gui, "go symbol pts0;"));
+        host_ms(err);
         if (r == 0) {
             sent = gui.raw_since(mark);
             // less the harness's own copy of what pd sent
-            report("gui_mb", rss_mb(0) - gui_before -
-                                 (double)(gui.mark() - mark) / (1 << 20));
+            report("gui_mb", rss_mb(0) - gui_before - (double)(gui.mark() - mark) / (1 << 20));
             report("host_mb", rss_mb(gui.pd_pid()));
             report("host_growth_mb", rss_mb(gui.pd_pid()) - host_before);
-            dict_text = gui.eval("set " + id + "_pointdict");
-            floor_setup(gui, p, dict_text);
+            dicts[0] = gui.eval("set " + id + "_pointdict");
+            gui.send("go symbol pts1;");
+            gui.sync();
+            dicts[1] = gui.eval("set " + id + "_pointdict");
+            gui.send("go symbol pts0;");
+            gui.sync();
+            const Points* both[2] = {&sets[0], &sets[1]};
+            floor_setup(gui, both, dicts);
         }
-        floor_near_setpoints.push_back(floor_once(gui));
+        floor_first.push_back(floor_once(gui, floor_of_first_load, 0));
+        // over the load just made, and back
+        for (int k : {1, 0}) {
+            std::size_t err2 = gui.stderr_text().size();
+            over.push_back(plot_once(gui, "go symbol pts" + std::to_string(k) + ";"));
+            host_ms(err2);
+            floor_over.push_back(floor_once(gui, floor_of_load_over, k));
+        }
+        redraw.push_back(plot_once(gui, "plot xrange 0 1;"));
+        floor_redraw.push_back(floor_once(gui, floor_of_redraw, 0));
     }
-    report("setpoints_ms", median(total));
-    report("setpoints_closing_ms", median(closing));
+    auto shown = [](const std::vector<PlotRun>& v) {
+        std::vector<double> ms;
+        for (const PlotRun& r : v) ms.push_back(r.shown);
+        return median(ms);
+    };
+    auto closing = [](const std::vector<PlotRun>& v) {
+        std::vector<double> ms;
+        for (const PlotRun& r : v) ms.push_back(r.closing);
+        return median(ms);
+    };
+    report("first_load_ms", shown(first));
+    report("first_load_closing_ms", closing(first));
+    report("floor_first_ms", median_of(floor_first, &FloorRun::total));
+    report("floor_create_ms", median_of(floor_first, &FloorRun::ovals));
+    report("floor_dict_ms", median_of(floor_first, &FloorRun::dict));
+    report("over_load_ms", shown(over));
+    report("floor_over_ms", median_of(floor_over, &FloorRun::total));
+    report("redraw_ms", shown(redraw));
+    report("redraw_closing_ms", closing(redraw));
+    report("floor_redraw_ms", median_of(floor_redraw, &FloorRun::total));
+    report("floor_move_ms", median_of(floor_redraw, &FloorRun::ovals));
     if (!host.empty()) report("host_format_ms", median(host));
     report("bytes", (double)sent.size());
     int drawn = std::atoi(gui.eval("llength [" + c + " find withtag " + id + "_points]").c_str());
     report("drawn", drawn);
 
-    // its parts, replayed in the GUI: the load, the walk, the render
+    // the parts of a first load, replayed in the GUI: evaluating the load,
+    // the ovals' creation, the render
     const std::string load = line_from(sent, "::qplot::load");
-    // the walk: the plug-in's runs of ovals, or the GUI's own walk
-    std::string walk = lines_from(sent, "::qplot::draw");
-    if (walk.empty()) walk = line_from(sent, "::qplot::walk ");
+    const std::string walk = lines_from(sent, "::qplot::draw");
     if (!load.empty()) {
-    Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);
-    Tcl_SetVar(gui.interp(), "::bench_walk", walk.c_str(), TCL_GLOBAL_ONLY);
-    std::vector<double> eval_ms, walk_ms, render_ms;
-    for (int r = 0; r < runs; r++) {
-        gui.eval("unset " + id + "_pointdict");
-        // a fresh copy of the text each time, as a chunk from pd would be
-        eval_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_load 0 end]") / 1000);
-        gui.eval(c + " delete " + id + "_points");
-        render(gui);
-        walk_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_walk 0 end]") / 1000);
-        double t0 = now_ms();
-        render(gui);
-        render_ms.push_back(now_ms() - t0);
+        Tcl_SetVar(gui.interp(), "::bench_load", load.c_str(), TCL_GLOBAL_ONLY);
+        Tcl_SetVar(gui.interp(), "::bench_walk", walk.c_str(), TCL_GLOBAL_ONLY);
+        std::vector<double> eval_ms, walk_ms, render_ms;
+        for (int r = 0; r < runs; r++) {
+            gui.eval("unset " + id + "_pointdict");
+            // a fresh copy of the text each time, as a chunk from pd would be
+            eval_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_load 0 end]") / 1000);
+            gui.eval(c + " delete " + id + "_points");
+            render(gui);
+            walk_ms.push_back(usec(gui, "uplevel #0 [string range $::bench_walk 0 end]") / 1000);
+            double t0 = now_ms();
+            render(gui);
+            render_ms.push_back(now_ms() - t0);
+        }
+        report("gui_eval_ms", median(eval_ms));
+        report("walk_ms", median(walk_ms));
+        report("render_ms", median(render_ms));
     }
-    report("gui_eval_ms", median(eval_ms));
-    report("walk_ms", median(walk_ms));
-    report("render_ms", median(render_ms));
-    }
-
-    // one full redraw
-    std::vector<double> redraw, redraw_closing;
-    for (int r = 0; r < runs; r++) {
-        double from = drawn_from(gui);
-        double t0 = now_ms();
-        gui.send("plot xrange 0 1;");
-        gui.sync();
-        render(gui);
-        redraw_closing.push_back(now_ms() - t0);
-        double shown = drawn_ms(gui, from);
-        redraw.push_back(shown < 0 ? redraw_closing.back() : shown);
-        floor_near_redraw.push_back(floor_once(gui));
-    }
-    report("redraw_ms", median(redraw));
-    report("redraw_closing_ms", median(redraw_closing));
-    report("floor_ms", median_of(floor_near_setpoints, &FloorRun::total));
-    report("floor_dict_ms", median_of(floor_near_setpoints, &FloorRun::dict));
-    report("floor_ovals_ms", median_of(floor_near_setpoints, &FloorRun::ovals));
-    report("floor_shown_ms", median_of(floor_near_redraw, &FloorRun::shown));
+    report("floor_shown_ms", median_of(floor_redraw, &FloorRun::shown));
+    std::string dict_text = dicts[0];
 
     // bursts of 200 single-point messages, each sent as one batch
     std::mt19937 rng(2);
@@ -395,12 +461,8 @@ void case_plot(int n)
         }
         return median(ms);
     };
-    // (an earlier build that redraws everything for every message would
-    // take minutes here)
-    if (!before) {
-        report("burst_setpoint_ms", burst("setpoint"));
-        report("burst_pointcolor_ms", burst("pointcolor"));
-    }
+    report("burst_setpoint_ms", burst("setpoint"));
+    report("burst_pointcolor_ms", burst("pointcolor"));
 
     // single-point messages: the GUI's time for what one message sends,
     // replayed; and a point moved by a stream of messages, each waited for
@@ -439,7 +501,7 @@ void case_plot(int n)
         report(std::string(s.key) + "_shown", median(shown));
     }
     if (!load.empty()) measure_first_update(gui, c, id, p.ids[n / 6]);
-    if (!before) {
+    {
         // a point moved at 60 Hz for a second: how far the GUI lags behind
         // once the last move is sent
         const int steps = 60;
@@ -499,18 +561,22 @@ void case_floor(int n)
 {
     PdGui gui;
     const Points p = points(n);
+    // the dictionary's text as the plotter writes it
     std::string dict;
-    char buf[256];
+    char x[NUMBER_TEXT_MAX], y[NUMBER_TEXT_MAX];
     for (int i = 0; i < n; i++) {
-        std::snprintf(buf, sizeof buf, "%s {x %f y %f size 3.000000 class black} ", p.ids[i].c_str(),
-                      (double)(float)p.x[i], (double)(float)p.y[i]);
-        dict += buf;
+        number_text_float(x, (float)p.x[i]);
+        number_text_float(y, (float)p.y[i]);
+        dict += p.ids[i] + " {x " + x + " y " + y + " size 3 class black} ";
     }
-    floor_setup(gui, p, dict);
+    const Points* sets[2] = {&p, &p};
+    const std::string dicts[2] = {dict, ""};
+    floor_setup(gui, sets, dicts);
     dict.clear();
     dict.shrink_to_fit();
     double before = rss_mb(0);
-    gui.eval("uplevel #0 [string range $::floor_dict_line 0 end]; dict size $::floor_dict; ::floor_ovals");
+    gui.eval("uplevel #0 [string range $::floor_dict_line0 0 end]; dict size $::floor_dict;"
+             "::floor_create $::floor_corners0");
     render(gui);
     report("floor_gui_mb", rss_mb(0) - before);
 }
@@ -608,47 +674,46 @@ void case_pick(int n)
 {
     const Points p = points(n);
     FakeSymbols syms(p);
-    t_pick_alloc alloc = {bench_get, bench_resize, bench_free};
-    t_pick pick;
-    pick_init(&pick, &alloc);
-    pick_load_begin(&pick, (uint32_t)n);
+    t_store_alloc alloc = {bench_get, bench_resize, bench_free};
+    t_store pick, fresh;
+    store_init(&pick, &alloc);
+    store_load_begin(&pick, &fresh, (uint32_t)n, 3, 0);
     for (int i = 0; i < n; i++)
-        pick_load_row(&pick, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
-    pick_load_end(&pick);
+        store_load_row(&fresh, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
+    store_load_end(&pick, &fresh);
     {
-        t_pick_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
-        t_pick_hit hit;
+        t_store_query q = {0.5, 0.5, 0, 1, 0, 1, 400, 400};
+        t_store_hit hit;
         double t0 = now_ms();
-        pick_nearest(&pick, &q, 1, &hit);  // builds the tree
+        store_nearest(&pick, &q, 1, &hit);  // builds the tree
         report("pick_first_query_ms", now_ms() - t0);
     }
-    report("pick_bytes_per_point", (double)pick_bytes(&pick) / n);
+    report("pick_bytes_per_point", (double)store_bytes(&pick) / n);
 
-    // the same points as the GUI holds them, for the brute force
+    // the same points as the store holds them, for the brute force
     std::vector<double> gx(n), gy(n);
     for (int i = 0; i < n; i++) {
-        gx[i] = pick_gui_number((t_float)p.x[i]);
-        gy[i] = pick_gui_number((t_float)p.y[i]);
+        gx[i] = (t_float)p.x[i];
+        gy[i] = (t_float)p.y[i];
     }
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> u(0, 1);
     const int queries = 20000;
-    std::vector<t_pick_query> qs;
-    for (int i = 0; i < queries; i++)
-        qs.push_back({(double)(t_float)u(rng), (double)(t_float)u(rng), 0, 1, 0, 1, 400, 400});
+    std::vector<t_store_query> qs;
+    for (int i = 0; i < queries; i++) qs.push_back({(t_float)u(rng), (t_float)u(rng), 0, 1, 0, 1, 400, 400});
     volatile uint32_t sink = 0;
     std::vector<double> per_query, per_pass;
     for (int r = 0; r < 5; r++) {
         double t0 = now_ms();
-        for (const t_pick_query& q : qs) {
-            t_pick_hit hit;
-            if (pick_nearest(&pick, &q, 1, &hit)) sink = sink + hit.h_entry;
+        for (const t_store_query& q : qs) {
+            t_store_hit hit;
+            if (store_nearest(&pick, &q, 1, &hit)) sink = sink + hit.h_entry;
         }
         per_query.push_back((now_ms() - t0) * 1000 / queries);
         int passes = std::max(3, 2000000 / n);
         t0 = now_ms();
         for (int k = 0; k < passes; k++) {
-            const t_pick_query& q = qs[k % queries];
+            const t_store_query& q = qs[k % queries];
             double best = HUGE_VAL;
             uint32_t at = 0;
             for (int i = 0; i < n; i++) {
@@ -670,10 +735,60 @@ void case_pick(int n)
     const int moves = 200000;
     double t0 = now_ms();
     for (int i = 0; i < moves; i++)
-        pick_set_position(&pick, &syms.syms[rng() % n], (t_float)u(rng), (t_float)u(rng));
+        store_set_point(&pick, &syms.syms[rng() % n], (t_float)u(rng), (t_float)u(rng), 3, 0);
     report("pick_move_us", (now_ms() - t0) * 1000 / moves);
-    report("pick_bytes_after_moves", (double)pick_bytes(&pick) / n);
-    pick_free(&pick);
+    report("pick_bytes_after_moves", (double)store_bytes(&pick) / n);
+    store_free(&pick);
+
+    // the host's side of a full redraw: the walk and the base64 of its runs
+    t_store st;
+    store_init(&st, &alloc);
+    store_load_begin(&st, &fresh, (uint32_t)n, 3, 0);
+    for (int i = 0; i < n; i++)
+        store_load_row(&fresh, &syms.syms[i], 0, 0, (t_float)p.x[i], (t_float)p.y[i]);
+    store_load_end(&st, &fresh);
+    t_plot_view v = {10, 10, 400, 400, 0, 1, 0, 1, 3};
+    std::vector<double> walk_ms, text_ms, printf_ms;
+    std::vector<double> box(4 * 1024);
+    std::vector<uint32_t> entry(1024);
+    std::vector<uint8_t> fill(1024);
+    std::vector<char> piece(8193);
+    for (int r = 0; r < 5; r++) {
+        double t = now_ms();
+        std::size_t chars = 0;
+        for (uint32_t from = 0; from < st.st_n;) {
+            uint32_t m = plot_walk(&st, &v, &from, 1024, box.data(), entry.data(), fill.data());
+            t_b64 b;
+            b64_start(&b, piece.data(), 8192);
+            for (std::size_t done = 0; done < 4 * (std::size_t)m;) {
+                done += b64_doubles(&b, box.data() + done, 4 * (std::size_t)m - done);
+                chars += b.b_len;
+                b64_piece(&b, piece.data(), 8192);
+            }
+            b64_u8(&b, fill.data(), m);
+            b64_end(&b);
+            chars += b.b_len;
+        }
+        walk_ms.push_back(now_ms() - t);
+        sink = sink + (uint32_t)chars;
+        char buf[NUMBER_TEXT_MAX];
+        t = now_ms();
+        for (int i = 0; i < n; i++) {
+            sink = sink + (uint32_t)number_text_float(buf, (float)p.x[i]);
+            sink = sink + (uint32_t)number_text_float(buf, (float)p.y[i]);
+        }
+        text_ms.push_back(now_ms() - t);
+        t = now_ms();
+        for (int i = 0; i < n; i++) {
+            sink = sink + (uint32_t)std::snprintf(buf, sizeof buf, "%.6g", (double)(float)p.x[i]);
+            sink = sink + (uint32_t)std::snprintf(buf, sizeof buf, "%.6g", (double)(float)p.y[i]);
+        }
+        printf_ms.push_back(now_ms() - t);
+    }
+    store_free(&st);
+    report("walk_host_ms", median(walk_ms));
+    report("number_text_ms", median(text_ms));
+    report("number_printf_ms", median(printf_ms));
 }
 
 // In the real pd: 1000 queries of the plug-in one after the other, timed in
@@ -793,7 +908,7 @@ std::map<std::string, double> run_case(const std::string& self, const std::strin
     std::map<std::string, double> out;
     std::string cmd = "'" + self + "' --case " + which + " " + std::to_string(n) + " 2>&1";
     if (!plugin_dir.empty())
-        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' QPLOT_BENCH_EARLIER=1 " + cmd;
+        cmd = "QPLOT_PLUGIN_DIR='" + plugin_dir + "' " + cmd;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return out;
     char line[4096];
@@ -820,24 +935,36 @@ std::string fmt(const char* f, double v)
     return buf;
 }
 
-std::string pd_version()
+// The host the harness runs (QPLOT_PD, else the pd on PATH): its own line
+// when it has one (a host built without a compile date prints none), else
+// the version its GUI was told.
+std::string pd_version(const std::map<std::string, double>& plot)
 {
-    std::string v;
-    FILE* f = popen("pd -version 2>&1", "r");
+    std::string v, pd = "pd";
+    if (const char* h = std::getenv("QPLOT_PD"); h && *h) pd = std::string("'") + h + "'";
+    FILE* f = popen((pd + " -version 2>&1").c_str(), "r");
     if (!f) return "pd";
     char line[256];
     if (std::fgets(line, sizeof line, f)) v = line;
     pclose(f);
     while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    auto part = [&](const char* k) {
+        auto it = plot.find(std::string("pd_") + k);
+        return it == plot.end() ? std::string("?") : std::to_string((int)it->second);
+    };
+    if (v.empty()) v = "Pd " + part("MAJOR") + "." + part("MINOR") + "-" + part("BUGFIX");
     return v;
 }
 
-// The figures the plotter is held to, each beside its floor in the same
-// run: "figure / floor = ratio". The floor of setpoints is the dictionary
-// set by one literal, the ovals created by a compiled loop and the render;
-// of a full redraw, the ovals and the render alone.
+// The figures the plotter is held to, each beside its own floor in the same
+// run: "figure / floor = ratio". A first load is held to the same
+// dictionary set by one literal, the same ovals created by a compiled loop
+// and the render; a load over a load to the dictionary, the ovals moved by
+// a compiled loop of coords and the render; a full redraw to the ovals
+// moved and the render.
 template <class Row, class Get>
 void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& plot,
+                std::map<int, std::map<std::string, double>>& old,
                 std::map<int, std::map<std::string, double>>& ds, const Get& get)
 {
     auto vs = [&](std::map<int, std::map<std::string, double>>& ma, const std::string& a,
@@ -848,17 +975,27 @@ void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& pl
             return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.2fx", x / y);
         };
     };
-    row("setpoints end to end / Tk floor (ms)", vs(plot, "setpoints_ms", plot, "floor_ms"));
-    row("  the walk's ovals / Tk's own loop (ms)", vs(plot, "walk_ms", plot, "floor_ovals_ms"));
+    const bool with_old = !old.empty();
+    const struct {
+        const char *label, *figure, *floor;
+    } figures[] = {
+        {"first load (setpoints after clear) / its floor (ms)", "first_load_ms", "floor_first_ms"},
+        {"load over a load / its floor (ms)", "over_load_ms", "floor_over_ms"},
+        {"one full redraw (xrange) / its floor (ms)", "redraw_ms", "floor_redraw_ms"},
+    };
+    for (const auto& f : figures) {
+        row(f.label, vs(plot, f.figure, plot, f.floor));
+        if (with_old) row("  the earlier build [3]", vs(old, f.figure, old, f.floor));
+    }
+    row("  the ovals' creation / Tk's own loop (ms)", vs(plot, "walk_ms", plot, "floor_create_ms"));
     row("  evaluating the load / literal dict (ms)", vs(plot, "gui_eval_ms", plot, "floor_dict_ms"));
-    row("one full redraw (xrange) / ovals' floor", vs(plot, "redraw_ms", plot, "floor_shown_ms"));
-    row("  both, to the harness's last round trip (ms) [4]", [&](int n) {
-        double x = get(plot, n, "setpoints_closing_ms"), y = get(plot, n, "redraw_closing_ms");
+    row("  first load and redraw, to the last round trip (ms) [4]", [&](int n) {
+        double x = get(plot, n, "first_load_closing_ms"), y = get(plot, n, "redraw_closing_ms");
         if (x < 0 || y < 0) return std::string("-");
         return fmt("%.1f", x) + " / " + fmt("%.1f", y);
     });
-    row("Pd data structures / setpoints (ms) [4]", [&](int n) {
-        double x = get(ds, n, "ds_ms"), y = get(plot, n, "setpoints_closing_ms");
+    row("Pd data structures / first load (ms) [4]", [&](int n) {
+        double x = get(ds, n, "ds_ms"), y = get(plot, n, "first_load_closing_ms");
         if (x < 0 || y <= 0) return std::string("not run");
         return fmt("%.1f", x) + " / " + fmt("%.1f", y) + " = " + fmt("%.1fx", x / y);
     });
@@ -866,13 +1003,12 @@ void floor_rows(const Row& row, std::map<int, std::map<std::string, double>>& pl
 
 int table(const std::string& self)
 {
-    std::map<int, std::map<std::string, double>> plot, floor, ds, old, nocopy, pick, pickhost;
+    std::map<int, std::map<std::string, double>> plot, floor, ds, old, pick, pickhost;
     const char* earlier = std::getenv("QPLOT_BENCH_BEFORE");
     for (int n : sizes) {
         std::fprintf(stderr, "measuring %d points...\n", n);
         plot[n] = run_case(self, "plot", n);
         if (earlier && *earlier) old[n] = run_case(self, "plot", n, earlier);
-        nocopy[n] = run_case(self, "plot", n, QPLOT_BENCH_NOCOPY_DIR);
         floor[n] = run_case(self, "floor", n);
         pick[n] = run_case(self, "pick", n);
         pickhost[n] = run_case(self, "pickhost", n);
@@ -901,10 +1037,10 @@ int table(const std::string& self)
         };
     };
     std::printf("quarn.plotter benchmark: medians of %d runs, each case in a process of its own\n", runs);
-    std::printf("(%s, Tk %s)\n\n", pd_version().c_str(), TK_PATCH_LEVEL);
+    std::printf("(%s, Tk %s)\n\n", pd_version(plot[sizes.front()]).c_str(), TK_PATCH_LEVEL);
     row("points", [](int n) { return std::to_string(n); });
     row("harness round trips, nothing to wait for (ms) [4]", ms(plot, "sync_idle_ms"));
-    floor_rows(row, plot, ds, get);
+    floor_rows(row, plot, old, ds, get);
     const bool with_old = !old.empty();
     auto earlier_row = [&](const std::string& k, const std::string& label = "  the earlier build [3]") {
         if (!with_old) return;
@@ -913,43 +1049,37 @@ int table(const std::string& self)
             return v < 0 ? std::string("-") : fmt("%.1f", v);
         });
     };
-    earlier_row("setpoints_ms", "  the earlier build: setpoints (ms) [3]");
-    earlier_row("redraw_ms", "  the earlier build: full redraw (ms) [3]");
     row("  one create line per oval, as one chunk (ms)", ms(plot, "floor_lines_ms"));
-    row("  setpoints / those lines", ratio("setpoints_ms", plot, "floor_lines_ms"));
-    row("  without the copy of the points (ms) [5]", ms(nocopy, "setpoints_ms"));
-    row("  with / without the copy", ratio("setpoints_ms", nocopy, "setpoints_ms"));
+    row("  first load / those lines", ratio("first_load_ms", plot, "floor_lines_ms"));
     row("  host: setpoints handler (ms)", ms(plot, "host_format_ms"));
-    row("  host: handler without the copy (ms)", ms(nocopy, "host_format_ms"));
-    row("  the copy's share of setpoints end to end [5]", [&](int n) {
-        double a = get(plot, n, "host_format_ms"), b = get(nocopy, n, "host_format_ms"),
-               t = get(plot, n, "setpoints_ms");
-        return a < 0 || b < 0 || t <= 0 ? std::string("-") : fmt("%.1f%%", 100 * (a - b) / t);
-    });
-    row("  bytes sent to the GUI", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
+    earlier_row("host_format_ms");
+    row("  bytes sent to the GUI by a first load", [&](int n) { return fmt("%.0f", get(plot, n, "bytes")); });
+    if (with_old)
+        row("  the earlier build [3]", [&](int n) { return fmt("%.0f", get(old, n, "bytes")); });
     row("  GUI: render after the walk (ms)", ms(plot, "render_ms"));
     row("  ovals drawn", [&](int n) { return fmt("%.0f", get(plot, n, "drawn")); });
     row("burst of 200 setpoint (ms)", ms(plot, "burst_setpoint_ms"));
+    earlier_row("burst_setpoint_ms");
     row("burst of 200 pointcolor (ms)", ms(plot, "burst_pointcolor_ms"));
-    auto both = [&](const std::string& k) {
+    earlier_row("burst_pointcolor_ms");
+    auto both = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k) {
         return [&, k](int n) {
-            double a = get(plot, n, k), b = get(plot, n, k + "_shown");
+            double a = get(m, n, k), b = get(m, n, k + "_shown");
             return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
         };
     };
-    row("one setpoint: GUI evaluation / on screen (ms)", both("one_setpoint_ms"));
-    if (with_old)
-        row("  the earlier build [3]", [&](int n) {
-            double a = get(old, n, "one_setpoint_ms"), b = get(old, n, "one_setpoint_ms_shown");
-            return a < 0 ? std::string("-") : fmt("%.2f", a) + " / " + fmt("%.1f", b);
-        });
-    row("one pointsize: GUI evaluation / on screen (ms)", both("one_pointsize_ms"));
-    row("one pointcolor: GUI evaluation / on screen (ms)", both("one_pointcolor_ms"));
-    row("one highlight of 3: GUI evaluation / on screen", both("one_highlight_ms"));
+    for (const char* what : {"setpoint", "pointsize", "pointcolor"}) {
+        std::string k = std::string("one_") + what + "_ms";
+        row(std::string("one ") + what + ": GUI evaluation / on screen (ms)", both(plot, k));
+        if (with_old) row("  the earlier build [3]", both(old, k));
+    }
+    row("one highlight of 3: GUI evaluation / on screen", both(plot, "one_highlight_ms"));
+    if (with_old) row("  the earlier build [3]", both(old, "one_highlight_ms"));
     row("  Tk floor: one oval moved, on screen (ms)", ms(plot, "floor_one_ms"));
     row("first setpoint after a full redraw: GUI (ms)", ms(plot, "first_setpoint_ms"));
     earlier_row("first_setpoint_ms");
     row("a point moved at 60 Hz: lag after 1 s (ms) [2]", ms(plot, "stream_lag_ms"));
+    earlier_row("stream_lag_ms");
     auto num = [&](std::map<int, std::map<std::string, double>>& m, const std::string& k,
                    const char* f) {
         return [&, k, f](int n) {
@@ -979,6 +1109,12 @@ int table(const std::string& self)
         return v <= 0 || q <= 0 ? std::string("-") : fmt("%.0fx", v * 1000 / q);
     });
     row("  the first query after setpoints (ms) [8]", num(pick, "pick_first_query_ms", "%.1f"));
+    row("host: a full redraw's walk and base64 (ms) [5]", num(pick, "walk_host_ms", "%.2f"));
+    row("host: shortest text of a load's numbers (ms) [5]", [&](int n) {
+        double a = get(pick, n, "number_text_ms"), b = get(pick, n, "number_printf_ms");
+        return a < 0 || b <= 0 ? std::string("-")
+                               : fmt("%.2f", a) + " / " + fmt("%.2f", b) + " = " + fmt("%.2fx", a / b);
+    });
     row("  one setpoint in the index, amortized (us)", num(pick, "pick_move_us", "%.3f"));
     row("  bytes a point: after setpoints / after moves", [&](int n) {
         double a = get(pick, n, "pick_bytes_per_point"), b = get(pick, n, "pick_bytes_after_moves");
@@ -1003,12 +1139,10 @@ int table(const std::string& self)
                 "    plotter's last drawing line); the rows marked [4] run to the last trip,\n"
                 "    as the data-structure scatter's time does. Each run of a floor is\n"
                 "    measured inside the GUI right after the run it is held against.\n"
-                "[5] the same plug-in built without the copy of the points that nearest\n"
-                "    answers from and full redraws walk (QPLOT_BENCH_NO_COPY): the GUI then\n"
-                "    walks its dictionary itself and takes every text as rows; measured the\n"
-                "    same way in this run. The share is the handler's difference over the\n"
-                "    whole time with the copy, steadier than the ratio of two end-to-end\n"
-                "    times on a busy machine.\n"
+                "[5] in this process: the plug-in's side of a full redraw, the walk over the\n"
+                "    store and the base64 of its runs of ovals; and the shortest text of the\n"
+                "    numbers of a load (two floats a point), against the C library's \"%%.6g\"\n"
+                "    of the same floats, one call each.\n"
                 "[6] 1000 queries at random places from an [until] loop, timed in pd with\n"
                 "    [realtime], the loop's own messages included; K is 1.\n"
                 "[7] the nearest of the first 10000 points by [until], [expr] on two [array]s\n"
@@ -1026,7 +1160,6 @@ int table(const std::string& self)
 
 int main(int argc, char** argv)
 {
-    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc >= 4 && std::string(argv[1]) == "--case") {
         the_case = argv[2];
         the_n = std::atoi(argv[3]);
@@ -1034,7 +1167,6 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     if (const char* m = std::getenv("QPLOT_BENCH_DS_MAX")) ds_max = std::atoi(m);
-    before = std::getenv("QPLOT_BENCH_EARLIER") != nullptr;
     if (argc > 1) {
         sizes.clear();
         for (int i = 1; i < argc; i++) sizes.push_back(std::atoi(argv[i]));

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets of the pure pieces (creation arguments, the
-# row tests and colour rules, the identifier-word writer, the picking index)
+# row tests and colour rules, the identifier-word writer, the number writer,
+# the point store and its nearest)
 # with clang, and runs each for SECONDS (default 300), starting from the committed seeds in
 # fuzz/corpus. New inputs collect in build-fuzz/corpus; a failing input is
 # saved as build-fuzz/crash-TARGET-* and fails the command.
@@ -13,11 +14,11 @@ seconds=${1:-300}
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQPLOT_TESTS=OFF -DQPLOT_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target fuzz_args fuzz_rows fuzz_tcl_word fuzz_pick
+cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target fuzz_args fuzz_rows fuzz_tcl_word fuzz_number fuzz_store
 
 status=0
 summary=""
-for target in args rows tcl_word pick; do
+for target in args rows tcl_word number store; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   log="$build/fuzz_$target.log"

@@ -24,7 +24,7 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
         return 0;
     }
 
-    qplot_pick_new(x);
+    qplot_pointset_new(x);
     inlet_new(&x->x_obj, &x->x_obj.ob_pd, gensym("setlabels"), gensym("setlabels"));
     x->x_glist = canvas_getcurrent();
     x->x_zoom = x->x_glist->gl_zoom;
@@ -59,12 +59,14 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
 
     qplot_receive_bind(x);
     x->x_outlet = outlet_new(&x->x_obj, &s_bang);
+    qplot_gui_add(x);
     return x;
 }
 
 static void qplot_free(t_qplot *x)
 {
     if (!x->x_proxy) return;  // refused at creation: nothing was set up
+    qplot_gui_remove(x);
     qplot_receive_release(x);
     pd_unbind(&x->x_obj.ob_pd, x->x_bindname);
     qplot_view_free(x);
@@ -86,5 +88,5 @@ QPLOT_EXPORT void setup_quarn0x2eplotter(void)
     edit_proxy_setup();
     qplot_save_setup(qplot_class);
     qplot_dialog_setup(qplot_class);
-    qplot_send_gui_procs();
+    qplot_gui_setup();
 }

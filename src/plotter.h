@@ -5,7 +5,7 @@
 #include <m_pd.h>
 #include <g_canvas.h>
 
-#include "pick_index.h"
+#include "pointstore.h"
 
 // The one symbol the host looks up, the class's setup function. Everything
 // else stays private to the plug-in: the host loads externals into one
@@ -61,8 +61,13 @@ struct t_qplot {
     int x_snd_at;
     int x_rcv_at;
     int x_redraw_queued;       // a full redraw waits in the host's GUI queue
-    t_pick x_pick;             // the points' identifiers and positions, for picking
+    t_store x_store;           // the points: their state, which the GUI mirrors
+    // The identifiers a refused highlight divided back, whose ovals keep
+    // their sizes until the next single-point message or redraw.
+    t_symbol **x_unlit;
+    uint32_t x_nunlit;
     int *x_pick_gone;          // while an answer is delivered: set if we are freed
+    t_qplot *x_next;           // every plotter, for a GUI that starts later
 };
 
 // The object id (and a canvas's): the address printed with %lx, read as a
@@ -77,9 +82,11 @@ inline unsigned long qplot_id(const void *p) { return (unsigned long)(t_int)p; }
 inline int qplot_editing(t_qplot *x) { return x->x_glist->gl_edit; }
 
 // gui_procs.cpp: whether a GUI takes lines; the shared Tcl procedures, sent
-// once at load
+// once to every GUI, and each plotter's mirror with them
 int qplot_have_gui(void);
-void qplot_send_gui_procs(void);
+void qplot_gui_setup(void);
+void qplot_gui_add(t_qplot *x);
+void qplot_gui_remove(t_qplot *x);
 
 // plotter_save.cpp: the patch line and the names as written; why the name s
 // could not be saved and read back as itself, or null if it can

@@ -1,11 +1,39 @@
-// The point set: messages that load, change, highlight and clear the points
-// kept in the GUI's point dictionary.
+// The point set: the messages that load, change, highlight and clear the
+// points. Each changes the store first (pointstore.h), whole or not at all:
+// where memory runs out the message is refused with an error and nothing
+// changes. Then, if a GUI takes lines, one call brings the GUI's dictionary
+// in step with the store (the ::qplot procedures of pointset.tcl), and the
+// drawing follows: a full redraw queued with the host, or, for single-point
+// messages, only the ovals of the entries they changed.
 #include "pointset.h"
+
+#include <string.h>
 
 #include "numbers.h"
 #include "pointset_rules.h"
 #include "tclline.h"
 #include "view.h"
+
+// The host's allocator, so that the store is the host's memory like the
+// rest of the object.
+static void *store_getbytes(size_t n) { return getbytes(n); }
+static void *store_resizebytes(void *p, size_t oldn, size_t newn)
+{
+    return resizebytes(p, oldn, newn);
+}
+static void store_freebytes(void *p, size_t n) { freebytes(p, n); }
+
+void qplot_pointset_new(t_qplot *x)
+{
+    static const t_store_alloc host = {store_getbytes, store_resizebytes, store_freebytes};
+    store_init(&x->x_store, &host);
+    x->x_pick_gone = 0;
+}
+
+static void out_of_memory(t_qplot *x, const char *selector)
+{
+    pd_error(x, "[quarn.plotter]: %s: out of memory, the points stay as they were", selector);
+}
 
 // Starts the line "::qplot::PROC ID" of a message.
 static void start_call(t_tclline *l, const char *proc, t_qplot *x)
@@ -14,15 +42,11 @@ static void start_call(t_tclline *l, const char *proc, t_qplot *x)
     tclline_printf(l, "::qplot::%s %lx", proc, qplot_id(x));
 }
 
-// The line of a single-point message: "::qplot::PROC ID VIEW IDENT", to be
-// ended by the caller after its values.
+// The line of a single-point message: "::qplot::PROC ID IDENT", to be ended
+// by the caller after its values.
 static void start_point_call(t_tclline *l, const char *proc, t_qplot *x, t_symbol *s)
 {
     start_call(l, proc, x);
-    if (qplot_view_begin(x, l)) {
-        qplot_pick_entry_word(x, l, s);
-        qplot_view_end(l);
-    }
     tclline_text(l, " ");
     tclline_word(l, s->s_name);
 }
@@ -47,48 +71,52 @@ static int qplot_readtext(t_qplot *x, t_symbol *s, const char *selector,
     return 1;
 }
 
-// The whole text goes to the GUI as one command, which is far cheaper for
-// the GUI to read than a command per key and row and leaves the same
-// dictionary. A text that names every identifier once goes as the
-// dictionary's own text (::qplot::load_entries), which the GUI takes as it
-// is; any other as its rows (::qplot::load), which the GUI sets in order.
+static t_symbol *identifier(const t_atom *a)
+{
+    return a->a_type == A_FLOAT ? atom_gensym((t_atom *)a) : a->a_w.w_symbol;
+}
+
+// The rows replace every point: the new entries are made beside the old
+// ones, which go only once the new are whole. An identifier named twice
+// keeps the place of its first row and the values of its last; every
+// point gets the point-size scale as its size, and black. The GUI gets the
+// dictionary's own text, written from the store.
 static void qplot_setpoints(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setpoints", qplot_points_text_ok, &n, &v)) return;
-    int distinct = qplot_pick_points(x, n, v);
-    if (!qplot_have_gui()) return;
-    t_tclline l;
-    start_call(&l, distinct ? "load_entries" : "load", x);
-    char size[QPLOT_FIXED6_MAX + 1];
-    size[qplot_fixed6(size, x->x_pointscale)] = 0;
-    if (!distinct) tclline_printf(&l, " %s", size);
-    tclline_text(&l, " {");
-    for (int i = 0; i < n; i += 4) {
-        tclline_word(&l, atom_gensym(&v[i])->s_name);
-        tclline_text(&l, distinct ? " {x " : " ");
-        tclline_number(&l, v[i + 1].a_w.w_float);
-        tclline_text(&l, distinct ? " y " : " ");
-        tclline_number(&l, v[i + 2].a_w.w_float);
-        if (distinct) {
-            tclline_text(&l, " size ");
-            tclline_text(&l, size);
-            tclline_text(&l, " class black}");
-        }
-        tclline_text(&l, " ");
+    t_store fresh;
+    if (!store_load_begin(&x->x_store, &fresh, (uint32_t)(n / 4), x->x_pointscale, 0)) {
+        out_of_memory(x, "setpoints");
+        return;
     }
-    tclline_text(&l, "}");
-    tclline_end(&l);
+    for (int i = 0; i < n; i += 4)
+        store_load_row(&fresh, identifier(&v[i]), v[i].a_type == A_FLOAT,
+                       v[i].a_type == A_FLOAT ? v[i].a_w.w_float : 0, v[i + 1].a_w.w_float,
+                       v[i + 2].a_w.w_float);
+    store_load_end(&x->x_store, &fresh);
+    if (qplot_have_gui()) qplot_mirror_entries(x);
     qplot_redraw(x);
 }
 
+// The rows colour the points they name; identifiers new to the point set
+// get their place, without position. Each row can add an entry and a
+// style, made room for first; a row's style is one of eight colours of a
+// style that is there already, or of a new entry's.
 static void qplot_setlabels(t_qplot *x, t_symbol *s)
 {
     int n;
     t_atom *v;
     if (!qplot_readtext(x, s, "setlabels", qplot_labels_text_ok, &n, &v)) return;
-    qplot_pick_labels(x, n, v);
+    t_store *st = &x->x_store;
+    uint32_t rows = (uint32_t)(n / 3);
+    uint64_t styles = 8 * ((uint64_t)st->st_nstyle + 1);
+    if (!store_reserve(st, rows, styles < rows ? (uint32_t)styles : rows)) {
+        out_of_memory(x, "setlabels");
+        return;
+    }
+    for (int i = 0; i < n; i += 3) store_set_class(st, identifier(&v[i]), qplot_label_index(&v[i + 1]));
     if (!qplot_have_gui()) return;
     if (n) {
         t_tclline l;
@@ -105,117 +133,162 @@ static void qplot_setlabels(t_qplot *x, t_symbol *s)
 }
 
 static void qplot_setpoint(t_qplot *x, t_symbol *s, t_floatarg fx, t_floatarg fy,
-                                 t_floatarg size, t_floatarg colour)
+                           t_floatarg size, t_floatarg colour)
 {
-    // the size as written and as the GUI reads it back
-    double written, read;
+    double written;
     int cls;
     if (size == 0) {
         written = x->x_pointscale;
-        read = pick_gui_number(x->x_pointscale);
         cls = 0;
     } else {
         // NaN truncates to 0 and so is raised to 1 like every size below 1.
         int whole = qplot_trunc(size);
-        written = read = whole < 1 ? 1 : whole;
+        written = whole < 1 ? 1 : whole;
         cls = qplot_colour_index(colour);
     }
-    qplot_pick_setpoint(x, s, fx, fy, read, cls);
+    if (!store_set_point(&x->x_store, s, fx, fy, written, cls)) {
+        out_of_memory(x, "setpoint");
+        return;
+    }
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "setpoint", x, s);
     tclline_text(&l, " ");
-    tclline_number(&l, fx);
+    tclline_float(&l, fx);
     tclline_text(&l, " ");
-    tclline_number(&l, fy);
+    tclline_float(&l, fy);
     tclline_text(&l, " ");
-    tclline_number(&l, written);
+    tclline_value(&l, written);
     tclline_printf(&l, " %s", colours[cls]);
     tclline_end(&l);
+    qplot_update_one(x, store_find(&x->x_store, s));
 }
 
 static void qplot_pointsize(t_qplot *x, t_symbol *s, t_floatarg size)
 {
     t_float v = size > 1 ? size : 1;
-    qplot_pick_size(x, s, pick_gui_number(v));
+    if (!store_set_size(&x->x_store, s, v)) {
+        out_of_memory(x, "pointsize");
+        return;
+    }
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "pointsize", x, s);
     tclline_text(&l, " ");
-    tclline_number(&l, v);
+    tclline_float(&l, v);
     tclline_end(&l);
+    qplot_update_one(x, store_find(&x->x_store, s));
 }
 
 static void qplot_pointcolor(t_qplot *x, t_symbol *s, t_floatarg colour)
 {
     int cls = qplot_colour_index(colour);
-    qplot_pick_class(x, s, cls);
+    if (!store_set_class(&x->x_store, s, cls)) {
+        out_of_memory(x, "pointcolor");
+        return;
+    }
     if (!qplot_have_gui()) return;
     t_tclline l;
     start_point_call(&l, "pointcolor", x, s);
     tclline_printf(&l, " %s", colours[cls]);
     tclline_end(&l);
+    qplot_update_one(x, store_find(&x->x_store, s));
 }
 
-// Highlighting (::qplot::highlight in the GUI) triples the sizes of the
-// listed points and remembers them, so that the next highlight can divide
-// them back. Identifiers whose entry or size is gone are skipped on both
-// sides, so the list is always removed and no size is divided that was not
-// multiplied. Only the ovals of the points divided back and of those
-// tripled change. A refused highlight has divided back the earlier one and
-// redraws nothing, so the canvas keeps the old sizes until the next redraw;
-// a redraw still queued for earlier messages is done first, since it would
-// otherwise show the sizes divided back.
+// " IDENT SIZE" for the entry of s, if it has a size.
+static void size_word(t_tclline *l, const t_store *st, t_symbol *s)
+{
+    long i = store_find(st, s);
+    if (i < 0) return;
+    const t_store_style *style = store_style(st, (uint32_t)i);
+    if (!(style->s_keys & STORE_HAS_SIZE)) return;
+    tclline_text(l, " ");
+    tclline_word(l, s->s_name);
+    tclline_text(l, " ");
+    tclline_value(l, style->s_size);
+}
+
+// A highlight triples the sizes of the listed points that have one and
+// lists them, after dividing back the sizes of the last list; identifiers
+// whose entry or size is gone are skipped on both sides, so that no size is
+// divided that was not multiplied. The GUI gets the new sizes and the new
+// list, and the ovals of the points divided back and of those tripled
+// change. A refused highlight has divided back the earlier one and changes
+// no oval, so the canvas keeps the old sizes until the next message that
+// draws; a redraw still queued for earlier messages is done first, since it
+// would otherwise show the sizes divided back.
 static void qplot_highlight(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     int refused = 0;
     for (int i = 0; i < argc; i++)
         if (argv[i].a_type != A_SYMBOL) refused = 1;
-    int gui = qplot_have_gui();
-    if (gui && refused && x->x_redraw_queued) qplot_redraw_now(x);
-    // the view's entry indices name the last highlight's list, so they are
-    // written before the copy takes the new one
-    t_tclline l;
-    if (gui) {
-        start_call(&l, refused ? "unhighlight" : "highlight", x);
-        if (qplot_view_begin(x, &l)) {
-            qplot_pick_lit_words(x, &l);
-            for (int i = 0; i < argc && !refused; i++)
-                qplot_pick_entry_word(x, &l, argv[i].a_w.w_symbol);
-            qplot_view_end(&l);
-        }
+    t_store *st = &x->x_store;
+    if (refused && x->x_redraw_queued && qplot_have_gui()) qplot_redraw_now(x);
+    // the last list, which the change replaces
+    enum { few = 64 };
+    t_symbol *room[few], **last = room;
+    uint32_t was = st->st_nlit;
+    if (was > few && !(last = (t_symbol **)getbytes(was * sizeof(t_symbol *)))) {
+        out_of_memory(x, "highlight");
+        return;
     }
-    qplot_pick_highlight(x, argc, argv, refused);
-    if (gui) {
-        for (int i = 0; i < argc && !refused; i++) {
+    if (was) memcpy(last, st->st_lit, was * sizeof(t_symbol *));
+    int ok = refused ? store_unhighlight(st) : store_highlight(st, argc, argv);
+    if (ok && qplot_have_gui()) {
+        t_tclline l;
+        start_call(&l, "highlight", x);
+        tclline_text(&l, " {");
+        for (uint32_t k = 0; k < st->st_nlit; k++) {
             tclline_text(&l, " ");
-            tclline_word(&l, argv[i].a_w.w_symbol->s_name);
+            tclline_word(&l, st->st_lit[k]->s_name);
         }
+        tclline_text(&l, "} {");
+        for (uint32_t k = 0; k < was; k++) size_word(&l, st, last[k]);
+        for (uint32_t k = 0; k < st->st_nlit; k++) size_word(&l, st, st->st_lit[k]);
+        tclline_text(&l, "}");
         tclline_end(&l);
+        if (refused) {
+            // kept for the next message that draws
+            if (was && !x->x_unlit && last != room) {
+                x->x_unlit = last;
+                x->x_nunlit = was;
+                last = room;
+            } else if (was && !x->x_unlit &&
+                       (x->x_unlit = (t_symbol **)getbytes(was * sizeof(t_symbol *)))) {
+                memcpy(x->x_unlit, last, was * sizeof(t_symbol *));
+                x->x_nunlit = was;
+            }
+        } else {
+            t_view_update u;
+            qplot_update_begin(x, &u, &l);
+            for (uint32_t k = 0; k < was; k++) qplot_update_entry(x, &u, store_find(st, last[k]));
+            for (uint32_t k = 0; k < st->st_nlit; k++)
+                qplot_update_entry(x, &u, store_find(st, st->st_lit[k]));
+            qplot_update_end(x, &u);
+        }
     }
-    if (refused) pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
-}
-
-static void send_call(t_qplot *x, const char *proc)
-{
-    sys_vgui("::qplot::%s %lx\n", proc, qplot_id(x));
+    if (last != room) freebytes(last, was * sizeof(t_symbol *));
+    if (!ok)
+        out_of_memory(x, "highlight");
+    else if (refused)
+        pd_error(x, "[quarn.plotter]: highlight takes identifiers as symbols");
 }
 
 static void qplot_clear(t_qplot *x)
 {
-    qplot_pick_clear(x);
+    store_clear(&x->x_store);
     if (!qplot_have_gui()) return;
-    send_call(x, "clear");
+    sys_vgui("::qplot::clear %lx\n", qplot_id(x));
     qplot_redraw(x);
 }
 
-// For the object's destruction: the copy for picking goes, and in the GUI
-// every variable the plotter had (its points, highlight list and what it
-// drew).
+// For the object's destruction: the store goes, and in the GUI every
+// variable the plotter had (its points, highlight list and what it drew).
 void qplot_pointset_free(t_qplot *x)
 {
-    qplot_pick_free(x);
-    if (qplot_have_gui()) send_call(x, "forget");
+    if (x->x_pick_gone) *x->x_pick_gone = 1;
+    store_free(&x->x_store);
+    if (qplot_have_gui()) sys_vgui("::qplot::forget %lx\n", qplot_id(x));
 }
 
 void qplot_pointset_setup(t_class *c)

@@ -1,47 +1,24 @@
-# The GUI's side of a plotter's points: the procedures that own its point
-# dictionary ${o}_pointdict and highlight list ${o}_highlighted, for the
-# plotter whose id is o. The plug-in sends one call per message.
+# The GUI's mirror of a plotter's points: the point dictionary
+# ${o}_pointdict and the highlight list ${o}_highlighted of the plotter
+# whose id is o. The plug-in keeps the points; it writes both variables from
+# its own copy, one call per message, every value as its own text, and
+# never reads them back. Nothing here works out a number, and nothing draws
+# from them: Tcl that writes the dictionary itself changes no oval.
 #
-# The single-point procedures take the view as their second word: {} while
-# the plotter's ovals are not to be touched now (not shown, or a full redraw
-# on its way), otherwise what ::qplot::update needs, "CANVAS LEFT TOP W H
-# XMIN XSPAN YMIN YSPAN SCALE AT": the canvas, the geometry, and the entry
-# indices in the dictionary of the points the call names, those of the last
-# highlight's list first for highlight and unhighlight (an empty list where
-# the plug-in does not know them).
+# Everything else the GUI keeps for a plotter lies in the namespace
+# ::qplot::o of its id (view.tcl), made by ::qplot::of when first needed and
+# deleted with the plotter.
 namespace eval ::qplot {}
 
-# rows: identifier, x and y for every row of a setpoints text; every point
-# gets the given size and the class black, and the dictionary ends exactly
-# as one "dict set" per key and row would leave it: entries in the order of
-# their first row, each holding the values of its last. Each entry is kept
-# as the plain list of its four keys and values, which reads as the same
-# dictionary and takes half the memory of a dictionary's table; the walk
-# reads it as it is. The entries go as one list made a dictionary at once;
-# a text that names an identifier twice, where that list would keep both
-# rows in its text, is set row by row instead. An empty text leaves no
-# dictionary.
-proc ::qplot::load {o size rows} {
-    upvar #0 ${o}_pointdict d
-    drop $o
-    if {![llength $rows]} return
-    set l {}
-    foreach {key x y} $rows {
-        lappend l $key [list x $x y $y size $size class black]
-    }
-    if {[dict size $l] * 3 == [llength $rows]} {
-        set d $l
-        return
-    }
-    foreach {key x y} $rows {
-        dict set d $key [list x $x y $y size $size class black]
-    }
+proc ::qplot::of {o} {
+    namespace eval ::qplot::$o {}
+    return ::qplot::$o
 }
 
-# entries: the whole dictionary's text, as the loader's entries for a text
-# that names every identifier once. It is taken as a list first, so that
-# the dictionary made from it reads back in the same text as one made entry
-# by entry.
+# entries: the whole dictionary's text, written from the plug-in's copy in
+# its order, every entry's keys in the order they were first set. It is
+# taken as a list first, so that the dictionary made from it reads back in
+# the same text as one made entry by entry. No entries: no dictionary.
 proc ::qplot::load_entries {o entries} {
     upvar #0 ${o}_pointdict d
     drop $o
@@ -53,13 +30,13 @@ proc ::qplot::load_entries {o entries} {
 # Takes away the dictionary a load replaces. Freeing a large one takes the
 # GUI a while, which it spends once it is idle, as it is while pd works out
 # the ovals of the new one, instead of before reading the new one; until
-# then the old one is ::qplot::dropped(o).
+# then the old one is ::qplot::o::dropped.
 proc ::qplot::drop {o} {
     upvar #0 ${o}_pointdict d
-    variable dropped
     if {![info exists d]} return
-    if {![info exists dropped($o)]} {after idle [list unset -nocomplain ::qplot::dropped($o)]}
-    set dropped($o) $d
+    namespace upvar [of $o] dropped dropped
+    if {![info exists dropped]} {after idle [list unset -nocomplain [of $o]::dropped]}
+    set dropped $d
     unset d
 }
 
@@ -72,69 +49,45 @@ proc ::qplot::labels {o rows} {
 }
 
 # Sets or adds the point key with all four values.
-proc ::qplot::setpoint {o view key x y size class} {
+proc ::qplot::setpoint {o key x y size class} {
     upvar #0 ${o}_pointdict d
     dict set d $key x $x
     dict set d $key y $y
     dict set d $key size $size
     dict set d $key class $class
-    if {[llength $view]} {update $o $view $key}
 }
 
-proc ::qplot::pointsize {o view key size} {
+proc ::qplot::pointsize {o key size} {
     upvar #0 ${o}_pointdict d
     dict set d $key size $size
-    if {[llength $view]} {update $o $view $key}
 }
 
-proc ::qplot::pointcolor {o view key class} {
+proc ::qplot::pointcolor {o key class} {
     upvar #0 ${o}_pointdict d
     dict set d $key class $class
-    if {[llength $view]} {update $o $view $key}
 }
 
-# Divides back the sizes the last highlight tripled and forgets its list.
-# Identifiers whose entry or size is gone since are skipped, so that no
-# size is divided that was not multiplied. With a view, the points divided
-# back are remembered for the next update, which brings their ovals up to
-# date, each with its entry index.
-proc ::qplot::unhighlight {o view} {
-    upvar #0 ${o}_pointdict d ${o}_highlighted h ${o}_unhighlighted undone
-    if {![info exists h]} return
-    if {[llength $view]} {
-        foreach key $h e [lrange [lindex $view end] 0 [llength $h]-1] {
-            lappend undone $key $e
-        }
-    }
-    foreach key $h {
-        if {[info exists d] && [dict exists $d $key size]} {
-            dict set d $key size [expr {[dict get $d $key size] / 3}]
-        }
-    }
-    unset h
-}
-
-# Divides back the last highlight, then triples the sizes of the named
-# points that have one and remembers those for the next highlight.
-proc ::qplot::highlight {o view args} {
+# A highlight as the plug-in did it: sizes, identifier and new size for
+# every entry whose size it divided back or tripled, and the new list
+# (none: no list).
+proc ::qplot::highlight {o list sizes} {
     upvar #0 ${o}_pointdict d ${o}_highlighted h
-    unhighlight $o $view
-    foreach key $args {
-        if {[info exists d] && [dict exists $d $key size]} {
-            lappend h $key
-            dict set d $key size [expr {[dict get $d $key size] * 3}]
-        }
+    foreach {key size} $sizes {
+        dict set d $key size $size
     }
-    if {[llength $view]} {update $o $view {*}$args}
+    if {[llength $list]} {
+        set h $list
+    } else {
+        unset -nocomplain h
+    }
 }
 
 proc ::qplot::clear {o} {
     unset -nocomplain ::${o}_pointdict ::${o}_highlighted
 }
 
-# For the plotter's destruction: every variable of its own goes.
+# For the plotter's destruction: its variables and its namespace go.
 proc ::qplot::forget {o} {
     clear $o
-    forget_drawn $o
-    unset -nocomplain ::qplot::dropped($o)
+    if {[namespace exists ::qplot::$o]} {namespace delete ::qplot::$o}
 }

@@ -1,9 +1,6 @@
 #include "pointset_rules.h"
 
-#include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "numbers.h"
 
@@ -51,46 +48,4 @@ int qplot_labels_text_ok(int n, const t_atom *v)
             return 0;
     }
     return 1;
-}
-
-// The exact decimal value of v times 10^6, rounded to the nearest integer
-// with ties to even, is what "%f" prints; v is m * 2^e with m below 2^53 and
-// e negative, so m * 10^6 fits in 128 bits and the rounding is a shift.
-// Values whose printed form would not fit an unsigned 64-bit count of
-// millionths, and NaN and the infinities, are left to the C library.
-size_t qplot_fixed6(char *out, double v)
-{
-#ifdef __SIZEOF_INT128__
-    double a = v < 0 || (v == 0 && signbit(v)) ? -v : v;
-    if (a < 1e12) {
-        int e;
-        double frac = frexp(a, &e);
-        unsigned long long m = (unsigned long long)ldexp(frac, 53);
-        e -= 53;  // below 10^12 < 2^40 the exponent is at most -13
-        unsigned __int128 p = (unsigned __int128)m * 1000000u;
-        unsigned long long q = 0;
-        if (-e < 127) {
-            int k = -e;
-            unsigned __int128 one = 1;
-            unsigned __int128 rem = p & ((one << k) - 1), half = one << (k - 1);
-            q = (unsigned long long)(p >> k);
-            if (rem > half || (rem == half && (q & 1))) q++;
-        }
-        char digits[32];
-        int n = 0;
-        unsigned long long whole = q / 1000000u, part = q % 1000000u;
-        for (int i = 0; i < 6; i++, part /= 10) digits[n++] = (char)('0' + part % 10);
-        digits[n++] = '.';
-        do {
-            digits[n++] = (char)('0' + whole % 10);
-            whole /= 10;
-        } while (whole);
-        size_t len = 0;
-        if (a != v || (v == 0 && signbit(v))) out[len++] = '-';
-        while (n) out[len++] = digits[--n];
-        out[len] = 0;
-        return len;
-    }
-#endif
-    return (size_t)snprintf(out, QPLOT_FIXED6_MAX, "%f", v);
 }

@@ -21,13 +21,3 @@ int qplot_label_index(const t_atom *label);
 // (setlabels), counted by position; an identifier is a float or a symbol.
 int qplot_points_text_ok(int n, const t_atom *v);
 int qplot_labels_text_ok(int n, const t_atom *v);
-
-// The longest text of a number printed with "%f", the largest double's, and
-// its terminating NUL.
-#define QPLOT_FIXED6_MAX 320
-
-// Writes v into out (QPLOT_FIXED6_MAX bytes) exactly as "%f" would: fixed-point
-// with six decimals, rounded to nearest with ties to even. Returns the
-// length. Cheaper than the C library's formatting for the numbers of large
-// texts, which are written one by one.
-size_t qplot_fixed6(char *out, double v);

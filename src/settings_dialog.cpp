@@ -76,8 +76,8 @@ static void qplot_settings_atoms(t_qplot *x, t_atom *at)
 // undone with the host's Undo, which sends "ok" with the settings from
 // before (the host records nothing while it undoes or redoes, nor a change
 // that changed nothing). Nothing is drawn while the box is not shown; shown,
-// the box is drawn anew, its look included, and its cords are moved to its
-// new edges.
+// the box is drawn anew where it lies among the canvas's items, its look
+// included, and its cords are moved to its new edges.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
     t_atom before[QPLOT_SETTINGS], after[QPLOT_SETTINGS];
@@ -94,7 +94,6 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
                             QPLOT_SETTINGS, after);
     canvas_dirty(x->x_glist, 1);
     if (!qplot_isvisible(x)) return;
-    qplot_erase(x, x->x_glist);
     qplot_redraw_now(x);
     // the cords end at the box's edges, which a new size has moved
     canvas_fixlinesfor(x->x_glist, &x->x_obj);

@@ -9,18 +9,18 @@
 if {[catch {pd}]} {
     proc pd {args} {pdsend [join $args " "]}
 }
-# The GUI's socket writes a newline as a carriage return and a newline,
-# which would end the word; a line break goes as an escaped carriage return
-# instead, which the plug-in refuses in a name, as it refuses a tab.
-proc qplot_reply_word {value} {
-    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "\\\r" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
-    if {$word eq ""} {return empty}
-    return $word
-}
 # The dialog's seven fields, in the order of the reply, each kept in the
 # global variable var_FIELD_ID (ID without its leading dot).
 namespace eval ::qplot {
     variable dialog_fields {width height outline latch snd rcv hover}
+}
+# The GUI's socket writes a newline as a carriage return and a newline,
+# which would end the word; a line break goes as an escaped carriage return
+# instead, which the plug-in refuses in a name, as it refuses a tab.
+proc ::qplot::reply_word {value} {
+    set word [string map {"$" {\$} " " {\ } "\t" "\\\t" "\r" "\\\r" "\n" "\\\r" ";" "" "," "" "\\" "" "\{" "" "\}" ""} [string trim $value]]
+    if {$word eq ""} {return empty}
+    return $word
 }
 proc ::qplot::dialog_var {id field} {
     return var_${field}_[string trimleft $id .]
@@ -39,7 +39,7 @@ proc ::qplot::dialog_entries {f a atext avar b btext bvar} {
 proc qplot_ok {id} {
     set words {}
     foreach field $::qplot::dialog_fields {
-        lappend words [qplot_reply_word [concat [set ::[::qplot::dialog_var $id $field]]]]
+        lappend words [::qplot::reply_word [concat [set ::[::qplot::dialog_var $id $field]]]]
     }
     pd [concat $id ok {*}$words \;]
     qplot_cancel $id

@@ -2,15 +2,29 @@
 
 #include <string.h>
 
-static int needs_backslash(char c)
+// The bytes that get a backslash, and the newline, which becomes \n: a
+// table, since every byte of every identifier is looked up.
+struct t_special {
+    bool escaped[256];
+    bool plain[256];  // neither, nor the end of the text
+};
+
+static constexpr t_special make_special()
 {
-    return strchr(" \t\v\f\r\\$[]{};\"", c) != nullptr;
+    t_special t{};
+    for (const char *c = " \t\v\f\r\\$[]{};\""; *c; c++) t.escaped[(unsigned char)*c] = true;
+    for (int i = 0; i < 256; i++) t.plain[i] = !t.escaped[i] && i != '\n' && i != 0;
+    return t;
 }
+
+static constexpr t_special special = make_special();
+
+static int needs_backslash(char c) { return special.escaped[(unsigned char)c]; }
 
 size_t qplot_tcl_plain_run(const char *text, size_t max)
 {
     size_t n = 0;
-    while (n < max && text[n] && text[n] != '\n' && !needs_backslash(text[n])) n++;
+    while (n < max && special.plain[(unsigned char)text[n]]) n++;
     return n;
 }
 

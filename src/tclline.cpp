@@ -6,7 +6,7 @@
 
 #include <m_pd.h>
 
-#include "pointset_rules.h"
+#include "number_text.h"
 #include "tcl_word.h"
 
 // Plain stretches of an identifier at least direct_run bytes long go to the
@@ -52,14 +52,29 @@ void tclline_text(t_tclline *l, const char *text)
     l->l_len += n;
 }
 
-void tclline_number(t_tclline *l, double v)
+// Room for the longest number.
+static char *number_room(t_tclline *l)
 {
-    if (sizeof(l->l_buf) - l->l_len < QPLOT_FIXED6_MAX) tclline_flush(l);
-    l->l_len += qplot_fixed6(l->l_buf + l->l_len, v);
+    if (sizeof(l->l_buf) - l->l_len < NUMBER_TEXT_MAX) tclline_flush(l);
+    return l->l_buf + l->l_len;
 }
+
+void tclline_float(t_tclline *l, t_float v) { l->l_len += number_text(number_room(l), v); }
+
+void tclline_value(t_tclline *l, double v) { l->l_len += number_text_value(number_room(l), v); }
+
+void tclline_double(t_tclline *l, double v) { l->l_len += number_text_double(number_room(l), v); }
 
 void tclline_word(t_tclline *l, const char *text)
 {
+    // the usual word: short and plain, copied as it is
+    size_t plain = qplot_tcl_plain_run(text, direct_run);
+    if (plain && !text[plain]) {
+        if (sizeof(l->l_buf) - l->l_len <= plain) tclline_flush(l);
+        memcpy(l->l_buf + l->l_len, text, plain);
+        l->l_len += plain;
+        return;
+    }
     int first = 1;
     do {
         size_t run = qplot_tcl_plain_run(text, plain_piece);

@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include <m_pd.h>
+
 struct t_tclline {
     char l_buf[1024];
     size_t l_len;
@@ -18,9 +20,12 @@ void tclline_start(t_tclline *l);
 void tclline_printf(t_tclline *l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 // Appends fixed text of a few bytes as it is.
 void tclline_text(t_tclline *l, const char *text);
-// Appends v as "%f" prints it (pointset_rules.h), without the C library's
-// formatting: the numbers of a large text are written one by one.
-void tclline_number(t_tclline *l, double v);
+// Appends a number as the shortest text that reads back as it
+// (number_text.h): a t_float, a double holding one (at the t_float's
+// precision where it can), or any double.
+void tclline_float(t_tclline *l, t_float v);
+void tclline_value(t_tclline *l, double v);
+void tclline_double(t_tclline *l, double v);
 // Appends text as one literal Tcl word (pointset_rules.h).
 void tclline_word(t_tclline *l, const char *text);
 // Ends the line with a newline and sends what is left of it.

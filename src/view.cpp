@@ -3,6 +3,7 @@
 // view_widget.cpp, presses and drags in view_pointer.cpp.
 #include "view.h"
 
+#include "pointset_rules.h"
 #include "tclline.h"
 
 t_qplot_box qplot_box(t_qplot *x, t_glist *glist)
@@ -15,10 +16,18 @@ t_qplot_box qplot_box(t_qplot *x, t_glist *glist)
 // The Tk canvas of the patch window exists only while the window is mapped
 // and the box is shown in it; a line sent to it at any other time raises
 // "invalid command name" in the GUI. Every drawing path except vis, which the
-// host calls exactly when showing or hiding the box, checks this first.
+// host calls exactly when showing or hiding the box, checks this first; it
+// also makes sure that the GUI has our procedures (qplot_have_gui).
 int qplot_isvisible(t_qplot *x)
 {
-    return glist_isvisible(x->x_glist) && gobj_shouldvis(&x->x_obj.te_g, x->x_glist);
+    return glist_isvisible(x->x_glist) && gobj_shouldvis(&x->x_obj.te_g, x->x_glist) &&
+           qplot_have_gui();
+}
+
+t_plot_view qplot_plot_view(t_qplot *x, const t_qplot_box *b)
+{
+    return {b->left,   b->top,    b->width, b->height,      x->x_xmin,
+            x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale};
 }
 
 // The frame's border colour: black with the outline setting, white (the
@@ -28,32 +37,19 @@ static const char *qplot_border_colour(t_qplot *x)
     return x->x_outline ? "black" : "white";
 }
 
-// The frame, then one oval per point within the ranges, in the dictionary's
-// order, passing over entries that lack a key or hold no numbers: worked
-// out by the plug-in from its copy of the points (view_walk.cpp), or, while
-// the copy is not whole, by the walk over the dictionary inside the GUI
-// (::qplot::walk in view.tcl). The earlier frame is deleted first, and so
-// are the earlier ovals before the GUI's walk, so that redraws never pile
-// up items; the plug-in's ovals move those already there instead, which
-// keeps the plot's place among the canvas's items.
+// The frame, then one oval per point within the ranges, in the order of
+// the entries, worked out from the store (view_walk.cpp). The frame is made
+// by the first drawing and moved by every later one, and the ovals already
+// there are moved, so that the plot keeps the place in the canvas's
+// stacking order that its first drawing gave it.
 void qplot_drawplot(t_qplot *x, t_glist *canvas)
 {
     t_qplot_box b = qplot_box(x, x->x_glist);
-    unsigned long c = qplot_id(canvas), o = qplot_id(x);
-
-    sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
-    sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -width %d -outline %s -fill white -tags %lx_frame\n",
-             c, b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
-             qplot_border_colour(x), o);
-    if (!qplot_walk_copy(x, canvas, &b)) {
-        sys_vgui(".x%lx.c delete %lx_points\n", c, o);
-        sys_vgui("::qplot::walk %lx .x%lx.c %lld %lld %lld %lld %f %f %f %f %f\n", o, c, b.left,
-                 b.top, b.width, b.height, x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan,
-                 x->x_pointscale);
-    }
-    // the new frame and ovals may have gone on top of everything: the
-    // outline of a selected or edited box and the nubs go back over them
-    sys_vgui("foreach t {outline in out} {.x%lx.c raise %lx_$t}\n", c, o);
+    qplot_forget_unlit(x);
+    sys_vgui("::qplot::draw_frame %lx .x%lx.c %lld %lld %lld %lld %d %s\n", qplot_id(x),
+             qplot_id(canvas), b.left, b.top, b.left + b.width, b.top + b.height, x->x_zoom,
+             qplot_border_colour(x));
+    qplot_draw_ovals(x, canvas, &b);
 }
 
 // The box's look, worked out from the record alone and drawn whole, as it
@@ -62,7 +58,8 @@ void qplot_drawplot(t_qplot *x, t_glist *canvas)
 // setting is on, and none else; the inlet and outlet nubs while the canvas
 // is edited, for the ends that no receive or send name stands in for. The
 // outline and nubs are deleted and made anew, so there is never more than
-// one of each and they lie over the frame and the points. Every change to
+// one of each, and go just above the frame and the points, below whatever
+// lay above those (::qplot::restack). Every change to
 // the selection, the outline setting, the edit mode, the names or the zoom
 // ends in qplot_draw_look, which draws only while the box is shown; a whole
 // draw, which the host's vis also makes, draws the look unasked. The edit
@@ -93,6 +90,7 @@ static void draw_look(t_qplot *x)
     if (editing && x->x_snd == &s_)
         sys_vgui(".x%lx.c create rectangle %lld %lld %lld %lld -fill black -tags %lx_out\n",
                  c, left, bottom, left + 7 * z, bottom - 3 * z, o);
+    sys_vgui("::qplot::restack %lx .x%lx.c\n", o, c);
 }
 
 void qplot_draw_look(t_qplot *x)
@@ -135,34 +133,79 @@ void qplot_redraw(t_qplot *x)
     sys_queuegui(x, x->x_glist, qplot_redraw_queued);
 }
 
-// Single-point messages change only their points' ovals, through
-// ::qplot::update in the GUI, which is told the geometry a full redraw would
-// use and where the points are in the dictionary: their calls carry both as
-// one word, or {} while the object is not shown or a full redraw is on its
-// way, which will draw those points anyway. qplot_view_begin writes the
-// word up to the list of entry indices and returns 1, or writes {} and
-// returns 0; the caller writes the indices and ends the word with
-// qplot_view_end.
-int qplot_view_begin(t_qplot *x, t_tclline *l)
+// Single-point messages change only the ovals of the entries they changed,
+// worked out here exactly as a full redraw would draw them, unless the box
+// is not shown or a full redraw is already on its way. The GUI is told each
+// entry's oval by the entry's index: hidden, or at its corners with its
+// fill; an entry that has no oval yet gets one just above the oval of the
+// nearest entry before it that has one (or the frame), so that the ovals
+// stay in the order of their entries. The corners go as the shortest text
+// that reads back as the same doubles, which the GUI gets as binary from a
+// full redraw.
+void qplot_update_begin(t_qplot *x, t_view_update *u, t_tclline *l)
 {
-    if (x->x_redraw_queued || !qplot_isvisible(x)) {
-        tclline_text(l, " {}");
-        return 0;
-    }
+    u->u_line = l;
+    u->u_changes = 0;
+    u->u_on = !x->x_redraw_queued && qplot_isvisible(x);
+    if (!u->u_on) return;
     t_qplot_box b = qplot_box(x, x->x_glist);
-    tclline_printf(l, " {.x%lx.c %lld %lld %lld %lld", qplot_id(glist_getcanvas(x->x_glist)),
-                   b.left, b.top, b.width, b.height);
-    // one number at a time: with 64-bit floats each may take 300 digits
-    const t_float v[] = {x->x_xmin, x->x_xspan, x->x_ymin, x->x_yspan, x->x_pointscale};
-    for (t_float f : v) {
-        tclline_text(l, " ");
-        tclline_number(l, f);
-    }
-    tclline_text(l, " {");
-    return 1;
+    u->u_view = qplot_plot_view(x, &b);
+    // the ovals a refused highlight left as they were come up to date now
+    for (uint32_t k = 0; k < x->x_nunlit; k++)
+        qplot_update_entry(x, u, store_find(&x->x_store, x->x_unlit[k]));
+    qplot_forget_unlit(x);
 }
 
-void qplot_view_end(t_tclline *l) { tclline_text(l, "}}"); }
+void qplot_update_entry(t_qplot *x, t_view_update *u, long entry)
+{
+    if (!u->u_on || entry < 0) return;
+    t_store *s = &x->x_store;
+    t_tclline *l = u->u_line;
+    uint32_t e = (uint32_t)entry;
+    double box[4];
+    int fill = plot_oval(s, e, &u->u_view, box);
+    int has = store_has_oval(s, e);
+    if (fill < 0 && !has) return;
+    if (!u->u_changes++) {
+        tclline_start(l);
+        tclline_printf(l, "::qplot::ovals %lx .x%lx.c", qplot_id(x),
+                       qplot_id(glist_getcanvas(x->x_glist)));
+    }
+    tclline_printf(l, " {%lu", (unsigned long)e);
+    if (fill >= 0) {
+        for (double c : box) {
+            tclline_text(l, " ");
+            tclline_double(l, c);
+        }
+        tclline_printf(l, " %s", colours[fill]);
+        if (!has) {
+            tclline_printf(l, " %ld", store_oval_before(s, e));
+            store_set_oval(s, e, 1);
+        }
+    }
+    tclline_text(l, "}");
+}
+
+void qplot_update_end(t_qplot *, t_view_update *u)
+{
+    if (u->u_changes) tclline_end(u->u_line);
+}
+
+void qplot_update_one(t_qplot *x, long e)
+{
+    t_tclline l;
+    t_view_update u;
+    qplot_update_begin(x, &u, &l);
+    qplot_update_entry(x, &u, e);
+    qplot_update_end(x, &u);
+}
+
+void qplot_forget_unlit(t_qplot *x)
+{
+    if (x->x_unlit) freebytes(x->x_unlit, x->x_nunlit * sizeof(t_symbol *));
+    x->x_unlit = 0;
+    x->x_nunlit = 0;
+}
 
 // Removes the GUI's record of the object's drawn points.
 static void qplot_forget_drawn(t_qplot *x)
@@ -175,10 +218,13 @@ static void qplot_forget_drawn(t_qplot *x)
 void qplot_view_free(t_qplot *x)
 {
     sys_unqueuegui(x);
+    qplot_forget_unlit(x);
 }
 void qplot_erase(t_qplot *x, t_glist *glist)
 {
     unsigned long c = qplot_id(glist_getcanvas(glist)), o = qplot_id(x);
+    store_forget_ovals(&x->x_store);
+    qplot_forget_unlit(x);
     sys_vgui(".x%lx.c delete %lx_frame\n", c, o);
     sys_vgui(".x%lx.c delete %lx_points\n", c, o);
     sys_vgui(".x%lx.c delete %lx_outline\n", c, o);
@@ -195,6 +241,7 @@ void qplot_vis(t_gobj *z, t_glist *glist, int vis)
         qplot_erase(x, glist);
         return;
     }
+    if (!qplot_have_gui()) return;
     sys_unqueuegui(x);
     x->x_redraw_queued = 0;
     qplot_draw(x, glist_getcanvas(glist));

@@ -1,148 +1,99 @@
-# The GUI's side of drawing a plotter's points. The plug-in draws the frame
-# and then sends the ovals it worked out from its copy of the points
-# (::qplot::draw_begin, ::qplot::draw for each run, ::qplot::draw_end), or,
-# while that copy is not whole, calls ::qplot::walk, which creates one oval
-# per entry of the point dictionary that lies within the ranges;
-# single-point messages call ::qplot::update, which changes only the ovals
-# of the points they name.
+# The GUI's side of drawing a plotter: the canvas items the plug-in tells it
+# to make, move, recolour, show, hide and delete. The plug-in works out
+# every oval from its copy of the points and names it by the index of its
+# entry there; nothing here computes a coordinate or reads the dictionary.
 #
-# Besides the dictionary, a drawn plotter O keeps, all removed when it is
-# erased or freed:
-#   O_runs      the runs of ovals the plug-in sent (::qplot::item): an update
-#               finds a point's oval there from the entry index the plug-in
-#               names
-#   O_starts    the first entry index of each run, for finding its run
-#   O_drawn     how many ovals the runs hold
-#   O_fills     their fills as drawn, in order, one byte each
-#   O_touched   the places among them of the ovals updates changed since
-#               (both go once there are more places than ovals)
-#   O_old       the ovals there were, their fills and the places changed,
-#               between ::qplot::draw_begin and ::qplot::draw_end
-#   O_items     dictionary: identifier -> its oval (hidden while the point is
-#               out of range or incomplete), for the ovals the runs do not
-#               hold: those updates create, and all of them after the GUI's
-#               own walk, which appends to it as a flat list that becomes a
-#               dictionary once the GUI is idle
-#   O_topitem   the topmost of the frame and the ovals: a point added to the
-#               dictionary later is drawn just above it, as a walk would
-#   O_known     how many entries the dictionary had when the ovals were
-#               drawn, plus those added since
-#   O_unhighlighted  identifiers, each with its entry index, whose size a
-#               highlight has divided back since the ovals were last brought
-#               up to date
+# A full redraw is ::qplot::draw_begin, one ::qplot::draw for each run of
+# ovals, then ::qplot::draw_end; single-point messages change their ovals
+# with ::qplot::ovals. The plot is one stretch of the canvas's stacking
+# order: the frame, the ovals in the order of their entries, the outline,
+# the nubs. It stays where the plot's first drawing put it, below the boxes
+# made after it: the frame is made once and then moved, new ovals go just
+# above the oval of the entry before theirs, and the outline and the nubs
+# just above the frame and the ovals (::qplot::restack).
+#
+# A drawn plotter keeps, in the namespace ::qplot::O of its id:
+#   frame    the frame's item
+#   top      the topmost of the frame and the ovals
+#   runs     the runs of ovals of the last full redraw (::qplot::item), in
+#            which a single-point message finds an entry's oval
+#   starts   the first entry index of each run, for finding its run
+#   drawn    how many ovals the runs hold
+#   fills    their fills as drawn, in order, one byte each
+#   touched  the places among them of the ovals changed since (both go
+#            once there are more places than ovals, or an oval is made)
+#   added    entry index -> oval, for the ovals single-point messages made
+#   old      the ovals there were, their fills and the places changed,
+#            between ::qplot::draw_begin and ::qplot::draw_end
+#   first, made  the items made by the redraw under way, {FIRST LAST} each
 namespace eval ::qplot {}
 
-# Every drawing of a point, by the walk and by an update, goes through the
-# same steps, so that both give the same coordinates to the last bit. An
-# entry that lacks a key or holds no numbers is passed over, not an error.
-# An entry in the form the loader makes (x, y, size and class in this order)
-# is read as a list, any other as a dictionary.
-#
-# ::qplot::place sets box (the oval's corners) and fill in the caller and
-# returns whether the point is drawn.
-proc ::qplot::place {v left top w h xmin xspan ymin yspan scale} {
-    upvar box box fill fill
-    if {([catch {lassign $v kx x ky y ks size kc fill}]
-         || !($kx eq "x" && $ky eq "y" && $ks eq "size" && $kc eq "class" && [llength $v] == 8))
-        && [catch {
-            set x [dict get $v x]
-            set y [dict get $v y]
-            set size [dict get $v size]
-            set fill [dict get $v class]
-        }]} {return 0}
-    if {[catch {
-        set sx [expr {($x - $xmin) / $xspan}]
-        set sy [expr {($y - $ymin) / $yspan}]
-        set r [expr {$scale * $size * 0.5}]
-    }]} {return 0}
-    if {!($sx >= 0 && $sx <= 1 && $sy >= 0 && $sy <= 1)} {return 0}
-    set px [expr {$left + $sx * $w}]
-    set py [expr {$top + (1 - $sy) * $h}]
-    set box [list [expr {$px - $r}] [expr {$py - $r}] [expr {$px + $r}] [expr {$py + $r}]]
-    return 1
+# The frame at these corners, with this line width and border: made when
+# the plotter has none, otherwise moved, which keeps its place among the
+# canvas's items.
+proc ::qplot::draw_frame {o c x1 y1 x2 y2 width border} {
+    namespace upvar [of $o] frame frame top top
+    if {[info exists frame] && "${o}_frame" in [$c gettags $frame]} {
+        $c coords $frame $x1 $y1 $x2 $y2
+        $c itemconfigure $frame -width $width -outline $border
+        return
+    }
+    set frame [$c create rectangle $x1 $y1 $x2 $y2 -width $width -outline $border -fill white \
+        -tags ${o}_frame]
+    set top $frame
 }
 
-# Draws every point of plotter o on canvas c, in the dictionary's order, over
-# the frame just drawn: the walk the GUI does itself when the plug-in's copy
-# of the points is not whole, and when an update needs every point placed
-# anew. It only appends what it drew to a list and leaves making that list a
-# dictionary, which updates look points up in, until after the ovals are
-# shown.
-proc ::qplot::walk {o c left top w h xmin xspan ymin yspan scale} {
-    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known
-    unset -nocomplain items ::${o}_unhighlighted
-    forget_runs $o
-    set items {}
-    set above [lindex [$c find withtag ${o}_frame] end]
-    set known 0
-    if {![info exists d]} return
-    set known [dict size $d]
-    set tag ${o}_points
-    dict for {key v} $d {
-        if {[place $v $left $top $w $h $xmin $xspan $ymin $yspan $scale]} {
-            lappend items $key [$c create oval {*}$box -fill $fill -tags $tag]
-        }
-    }
-    if {[llength $items]} {
-        set above [lindex $items end]
-        after idle [list ::qplot::index $o]
-    }
+# The outline and the nubs just above the frame and the ovals, in this
+# order, wherever those lie among the canvas's items.
+proc ::qplot::restack {o c} {
+    namespace upvar [of $o] top top
+    if {![info exists top]} return
+    $c raise ${o}_out $top
+    $c raise ${o}_in $top
+    $c raise ${o}_outline $top
 }
 
-# Forgets what the plotter drew, when its ovals are erased or it is freed.
+# Forgets what the plotter drew, when its items are deleted.
 proc ::qplot::forget_drawn {o} {
-    unset -nocomplain ::${o}_items ::${o}_topitem ::${o}_known ::${o}_unhighlighted ::${o}_old
-    forget_runs $o
+    namespace upvar [of $o] frame frame top top runs runs starts starts drawn drawn \
+        fills fills touched touched added added old old made made
+    unset -nocomplain frame top runs starts drawn fills touched added old made
 }
 
-# Forgets the runs of ovals and what goes with them, once O_items holds the
-# ovals instead or nothing is drawn.
-proc ::qplot::forget_runs {o} {
-    unset -nocomplain ::${o}_runs ::${o}_starts ::${o}_drawn ::${o}_fills ::${o}_touched
-}
-
-# Draws the ovals the plug-in worked out from its copy of the dictionary for
-# plotter o on canvas c, over the frame just drawn: ::qplot::draw_begin, one
-# ::qplot::draw for each run of ovals, then ::qplot::draw_end. A run gives
-# the entry index in the dictionary of its first oval and three lists,
-# base64 text of little-endian binary in the order drawn: each oval's entry
-# index (32-bit, rising; {} where they follow each other from the first),
-# its corners (four doubles) and its fill (an 8-bit index into
-# ::qplot::colours). The corners are the very doubles the walk's expr would
-# give, so both ways of drawing leave the same canvas.
+# Draws the ovals the plug-in worked out for plotter o on canvas c, over its
+# frame: ::qplot::draw_begin, one ::qplot::draw for each run of ovals, then
+# ::qplot::draw_end. A run gives the entry index of its first oval and three
+# lists, base64 text of little-endian binary in the order drawn: each
+# oval's entry index (32-bit, rising; {} where they follow each other from
+# the first), its corners (four doubles) and its fill (an 8-bit index into
+# ::qplot::colours).
 #
 # The ovals already on the canvas are drawn anew, in their stacking order,
-# which moving them keeps, and the frame goes just below them: moving an
-# oval costs Tk a third of deleting it and creating another, and a run whose
-# ovals keep the fills they had, with none of them changed by an update
-# since, is only moved. Ovals left over are deleted; those still missing are
-# created and go just above the last of the others. The entry indices stay
-# as they came until an update looks one up.
+# which moving them keeps: moving an oval costs Tk a third of deleting it
+# and creating another, and a run whose ovals keep the fills they had, with
+# none of them changed since, is only moved. Ovals left over are deleted;
+# those still missing are made and go just above the last of the others,
+# or the frame. The entry indices stay as they came until a single-point
+# message looks one up.
 proc ::qplot::draw_begin {o c} {
-    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_runs runs ${o}_starts starts ${o}_drawn drawn ${o}_fills fills \
-        ${o}_touched touched ${o}_old old
-    unset -nocomplain items ::${o}_unhighlighted
-    set items {}
-    set runs {}
-    set starts {}
+    namespace upvar [of $o] runs runs starts starts drawn drawn fills fills touched touched \
+        old old added added made made
     set old [list [$c find withtag ${o}_points] {} {}]
     if {[info exists fills]} {
         lset old 1 $fills
         lset old 2 [lsort -integer -unique $touched]
     }
+    set runs {}
+    set starts {}
     set drawn 0
     set fills {}
     set touched {}
-    if {[llength [lindex $old 0]]} {$c lower ${o}_frame [lindex $old 0 0]}
-    set above [lindex [$c find withtag ${o}_frame] end]
-    set known 0
-    if {[info exists d]} {set known [dict size $d]}
+    set made {}
+    unset -nocomplain added
 }
 
 proc ::qplot::draw {o c first entries corners fills} {
-    upvar #0 ${o}_runs runs ${o}_starts starts ${o}_drawn base ${o}_fills drawnfills \
-        ${o}_old old ${o}_topitem above
+    namespace upvar [of $o] runs runs starts starts drawn base fills drawnfills old old made made
     variable colours
     lassign $old olditems oldfills oldtouched
     binary scan [binary decode base64 $corners] q* corners
@@ -169,27 +120,28 @@ proc ::qplot::draw {o c first entries corners fills} {
         }
         set corners [lrange $corners [expr {4 * $moved}] end]
         set fills [lrange $fills $moved end]
-        set above [lindex $items end]
     }
-    set tags ${o}_points
-    if {[llength $olditems]} {lappend tags ${o}_new}
+    # the ovals still missing, made one after the other: their items follow
+    # each other
+    set created [expr {$n - max($moved, 0)}]
+    set tag ${o}_points
     foreach {x1 y1 x2 y2} $corners f $fills {
-        set above [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tags]
+        set new [$c create oval $x1 $y1 $x2 $y2 -fill [lindex $colours $f] -tags $tag]
+    }
+    if {$created > 0} {
+        set one [expr {$new - $created + 1}]
+        lappend made [list $one $new]
     }
     # the run's items: the first where they follow each other, as they do
-    # when created in one loop and as the earlier ones were drawn
-    set one [expr {$above - $n + 1}]
-    if {$moved > 0} {
-        set created [expr {$n - $moved}]
-        if {[lindex $items 0] + $moved - 1 == [lindex $items end]
-            && ($created == 0 || [lindex $items end] + $created == $above)
-            && [lsort -integer $items] eq $items} {
-            set items $one
-        } else {
-            for {set i [expr {$above - $created + 1}]} {$i <= $above} {incr i} {lappend items $i}
-        }
-    } else {
+    # when made in one loop and as the earlier ones were drawn
+    if {$moved <= 0} {
         set items $one
+    } elseif {[lindex $items 0] + $moved - 1 == [lindex $items end]
+              && ($created == 0 || [lindex $items end] + 1 == $one)
+              && [lsort -integer $items] eq $items} {
+        set items [lindex $items 0]
+    } elseif {$created > 0} {
+        for {set i $one} {$i <= $new} {incr i} {lappend items $i}
     }
     append drawnfills $bytes
     lappend starts $first
@@ -198,46 +150,55 @@ proc ::qplot::draw {o c first entries corners fills} {
 }
 
 proc ::qplot::draw_end {o c} {
-    upvar #0 ${o}_drawn drawn ${o}_old old
+    namespace upvar [of $o] drawn drawn old old frame frame top top made made
     set olditems [lindex $old 0]
     set moved [expr {min($drawn, [llength $olditems])}]
     if {[llength $olditems] > $moved} {$c delete {*}[lrange $olditems $moved end]}
-    if {$moved && $drawn > $moved} {
-        $c raise ${o}_new [lindex $olditems $moved-1]
-        $c dtag ${o}_new
+    set top [expr {$moved ? [lindex $olditems $moved-1] : $frame}]
+    if {[llength $made]} {
+        settle $c $top $made
+        set top [lindex $made end end]
     }
-    unset old
+    unset old made
 }
 
-# The oval of the point key at entry index e of the dictionary, and its
-# place among the ovals of the runs if it has one there, or {} where nothing
-# is drawn for it. A run of ovals is {BASE FIRST N ENTRIES DECODED ITEMS}:
-# its ovals' place among those of all runs (O_drawn in all, their fills in
-# O_fills), its first entry index, how many ovals it has, their entry
-# indices, and their items. The indices are {} where they follow each
-# other, otherwise base64 as they came until the first lookup decodes them
-# for good; the items are the first where they follow each other,
-# otherwise their list. e is {} where the plug-in does not know it; the
-# runs' ovals then all go into O_items instead.
-proc ::qplot::item {o key e} {
-    upvar #0 ${o}_items items ${o}_runs runs ${o}_starts starts
-    if {[dict exists $items $key]} {return [list [dict get $items $key]]}
-    if {![info exists runs]} return
-    if {$e eq ""} {
-        upvar #0 ${o}_pointdict d
-        set keys [dict keys $d]
-        for {set r 0} {$r < [llength $runs]} {incr r} {
-            set ovals [lindex $runs $r 5]
-            set k 0
-            foreach i [entries $o $r] {
-                dict set items [lindex $keys $i] [nth $ovals $k]
-                incr k
+# The items made (ranges {FIRST LAST}) went on top of the canvas; they
+# belong just above the item under. What lay above it before goes back over
+# them, or, where that is more than was made, they go down instead.
+proc ::qplot::settle {c under made} {
+    set first [lindex $made 0 0]
+    set count 0
+    foreach range $made {incr count [expr {[lindex $range 1] - [lindex $range 0] + 1}]}
+    set lift {}
+    set i $under
+    while {[set i [$c find above $i]] ne "" && $i < $first} {
+        if {[llength $lift] == $count} {
+            set prev $under
+            foreach range $made {
+                for {set i [lindex $range 0]} {$i <= [lindex $range 1]} {incr i} {
+                    $c raise $i $prev
+                    set prev $i
+                }
             }
+            return
         }
-        forget_runs $o
-        if {[dict exists $items $key]} {return [list [dict get $items $key]]}
-        return
+        lappend lift $i
     }
+    foreach i $lift {$c raise $i}
+}
+
+# The oval of the entry at index e, and its place among the ovals of the
+# runs if it has one there; {} where it has none. A run of ovals is {BASE
+# FIRST N ENTRIES DECODED ITEMS}: its ovals' place among those of all runs
+# (drawn in all, their fills in fills), its first entry index, how many
+# ovals it has, their entry indices, and their items. The indices are {}
+# where they follow each other, otherwise base64 as they came until the
+# first lookup decodes them for good; the items are the first where they
+# follow each other, otherwise their list.
+proc ::qplot::item {o e} {
+    namespace upvar [of $o] added added runs runs starts starts
+    if {[info exists added] && [dict exists $added $e]} {return [list [dict get $added $e]]}
+    if {![info exists runs]} return
     set r [lsearch -sorted -integer -bisect $starts $e]
     if {$r < 0} return
     lassign [lindex $runs $r] base first n entries decoded ovals
@@ -259,7 +220,7 @@ proc ::qplot::nth {ovals k} {
 
 # The entry indices of run r, as a list.
 proc ::qplot::entries {o r} {
-    upvar #0 ${o}_runs runs
+    namespace upvar [of $o] runs runs
     lassign [lindex $runs $r] base first n entries decoded
     if {$entries eq ""} {
         set l {}
@@ -274,68 +235,40 @@ proc ::qplot::entries {o r} {
     return $entries
 }
 
-# Makes the walk's list of drawn points the dictionary that updates read,
-# if the object still has one.
-proc ::qplot::index {o} {
-    upvar #0 ${o}_items items
-    if {[info exists items]} {dict size $items}
-}
-
-# Brings the ovals of the named points (and of those a highlight divided
-# back) up to date after their entries changed, leaving every other item as
-# it is. view is the single-point call's: the canvas, the geometry, and the
-# entry indices of the points the call names, the last of them those of the
-# keys (an empty list where the plug-in does not know them). A point keeps
-# its place in the stacking order while it moves, hides or shows again; a
-# point new to the dictionary goes on top of the others. Only an entry the
-# last drawing passed over that now has to be drawn needs a new walk, since
-# nothing short of one knows where it lies among the others.
-proc ::qplot::update {o view args} {
-    upvar #0 ${o}_pointdict d ${o}_items items ${o}_topitem above ${o}_known known \
-        ${o}_unhighlighted undone ${o}_drawn drawn ${o}_fills fills ${o}_touched touched
-    lassign $view c left top w h xmin xspan ymin yspan scale at
-    set todo {}
-    if {[info exists undone]} {
-        set todo $undone
-        unset undone
-    }
-    foreach key $args e [lrange $at [expr {[llength $at] - [llength $args]}] end] {
-        lappend todo $key $e
-    }
-    if {![info exists above] || ![info exists d]} return
-    foreach {key e} $todo {
-        if {![dict exists $d $key]} continue
-        set shown [place [dict get $d $key] $left $top $w $h $xmin $xspan $ymin $yspan $scale]
-        lassign [item $o $key $e] item at
-        if {$item ne ""} {
-            # a record of the changes kept no longer than the drawing is
-            if {$at ne "" && [info exists fills]} {
-                lappend touched $at
-                if {[llength $touched] > $drawn} {unset fills touched}
-            }
-            if {$shown} {
-                $c coords $item {*}$box
-                $c itemconfigure $item -fill $fill -state normal
-            } else {
-                $c itemconfigure $item -state hidden
-            }
-        } elseif {[dict size $d] > $known} {
-            incr known
-            if {$shown} {
-                set item [$c create oval {*}$box -fill $fill -tags ${o}_points]
-            } else {
-                set item [$c create oval 0 0 0 0 -state hidden -tags ${o}_points]
-            }
-            $c raise $item $above
-            set above $item
-            dict set items $key $item
-        } elseif {$shown} {
-            $c delete ${o}_points
-            walk $o $c $left $top $w $h $xmin $xspan $ymin $yspan $scale
-            $c raise ${o}_outline
-            $c raise ${o}_in
-            $c raise ${o}_out
-            return
+# The ovals of single entries, as the plug-in worked them out after a
+# single-point message changed them, each change one of
+#   {E}                      E's oval hidden
+#   {E X1 Y1 X2 Y2 FILL}     E's oval at these corners, with this fill, shown
+#   {E X1 Y1 X2 Y2 FILL A}   E has no oval yet: one is made and goes just
+#                            above the oval of entry A (-1: the frame)
+# A hidden oval keeps its place in the stacking order until it shows again.
+proc ::qplot::ovals {o c args} {
+    namespace upvar [of $o] fills fills touched touched drawn drawn added added top top \
+        frame frame
+    foreach change $args {
+        lassign $change e x1 y1 x2 y2 fill above
+        if {[llength $change] == 7} {
+            set item [$c create oval $x1 $y1 $x2 $y2 -fill $fill -tags ${o}_points]
+            set under [expr {$above < 0 ? $frame : [lindex [item $o $above] 0]}]
+            $c raise $item $under
+            if {$under == $top} {set top $item}
+            dict set added $e $item
+            # the ovals' places no longer match the fills kept
+            unset -nocomplain fills touched
+            continue
+        }
+        lassign [item $o $e] item at
+        if {$item eq ""} continue
+        # a record of the changes kept no longer than the drawing is
+        if {$at ne "" && [info exists fills]} {
+            lappend touched $at
+            if {[llength $touched] > $drawn} {unset fills touched}
+        }
+        if {[llength $change] == 1} {
+            $c itemconfigure $item -state hidden
+        } else {
+            $c coords $item $x1 $y1 $x2 $y2
+            $c itemconfigure $item -fill $fill -state normal
         }
     }
 }

@@ -1,13 +1,11 @@
-// The walk over the points, done by the plug-in on its copy of the point
-// dictionary (pick_walk.h): the GUI gets the drawn ovals' entries, corners
-// and fills as binary, in runs of a bounded number of ovals, and only
-// draws the ovals (::qplot::draw_begin, ::qplot::draw and ::qplot::draw_end
-// in view.tcl). The GUI's own walk (::qplot::walk) draws
-// instead while the copy is not whole.
+// The ovals of a full redraw, worked out from the store (view_geometry.h):
+// the GUI gets the drawn ovals' entries, corners and fills as binary, in
+// runs of a bounded number of ovals, and only moves, makes and deletes the
+// ovals (::qplot::draw_begin, ::qplot::draw and ::qplot::draw_end in
+// view.tcl).
 #include "view.h"
 
-#include "pick_walk.h"
-#include "pointset.h"
+#include "base64.h"
 
 // Ovals in a run (one ::qplot::draw line), and the size of the text pieces
 // a line is sent in. A run keeps what the GUI decodes at once small.
@@ -46,27 +44,21 @@ static void send_word(t_walk_word word, const void *v, size_t n)
     send_piece(&b, out);
 }
 
-int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
+void qplot_draw_ovals(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
 {
-    if (!qplot_pick_whole(x)) return 0;
-    const t_pick *p = &x->x_pick;
-    t_pick_view v = {b->left,
-                     b->top,
-                     b->width,
-                     b->height,
-                     pick_gui_number(x->x_xmin),
-                     pick_gui_number(x->x_xspan),
-                     pick_gui_number(x->x_ymin),
-                     pick_gui_number(x->x_yspan),
-                     pick_gui_number(x->x_pointscale)};
+    t_store *s = &x->x_store;
+    t_plot_view v = qplot_plot_view(x, b);
     unsigned long o = qplot_id(x), c = qplot_id(canvas);
     double box[4 * walk_run];
     uint32_t entry[walk_run];
     uint8_t fill[walk_run];
+    // the GUI ends with an oval for every entry drawn, and none else
+    store_forget_ovals(s);
     sys_vgui("::qplot::draw_begin %lx .x%lx.c\n", o, c);
-    for (uint32_t from = 0; from < p->p_n;) {
-        uint32_t n = pick_walk(p, &v, &from, walk_run, box, entry, fill);
+    for (uint32_t from = 0; from < s->st_n;) {
+        uint32_t n = plot_walk(s, &v, &from, walk_run, box, entry, fill);
         if (!n) continue;
+        for (uint32_t k = 0; k < n; k++) store_set_oval(s, entry[k], 1);
         // the entry indices only where some entry between is passed over
         sys_vgui("::qplot::draw %lx .x%lx.c %lu", o, c, (unsigned long)entry[0]);
         if (entry[n - 1] - entry[0] == n - 1)
@@ -78,5 +70,4 @@ int qplot_walk_copy(t_qplot *x, t_glist *canvas, const t_qplot_box *b)
         sys_vgui("\n");
     }
     sys_vgui("::qplot::draw_end %lx .x%lx.c\n", o, c);
-    return 1;
 }

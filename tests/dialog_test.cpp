@@ -291,12 +291,13 @@ TEST_F(Dialog, OkMarksThePatchModifiedAndRedraws)
     // the host's GUI marks a modified patch with a "*" in the title
     ASSERT_EQ(clean.find('*'), std::string::npos) << clean;
     std::vector<std::string> before = gui.items(w, id + "_frame");
+    std::size_t mark = gui.mark();
     ok({});
     EXPECT_NE(gui.eval("wm title " + w).find('*'), std::string::npos)
         << gui.eval("wm title " + w);
-    std::vector<std::string> after = gui.items(w, id + "_frame");
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_NE(after, before);
+    // drawn anew where it lies: the same frame, and the ovals walked again
+    EXPECT_EQ(gui.items(w, id + "_frame"), before);
+    EXPECT_NE(gui.raw_since(mark).find("::qplot::draw_begin " + id), std::string::npos);
     EXPECT_EQ(frame(), (std::vector<double>{30, 40, 90, 90}));
     EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "empty"}));
 

@@ -1,11 +1,15 @@
 // What a plotter draws on its canvas: a new box's frame, nubs and binding,
 // the frame and nubs at zoom 1 and 2, the ovals of the point dictionary, and hiding
 // and showing.
+#include "dict_model.h"
+#include "plot_model.h"
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,7 +128,9 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
     EXPECT_EQ(gui.width(w, frame[0]), 2.0);
     std::string sent = gui.raw();
     std::string c = ".x" + canvas_addr(w) + ".c create rectangle ";
-    EXPECT_NE(sent.find(c + "10 20 210 120 -width 2 -outline black"), std::string::npos);
+    EXPECT_NE(sent.find("::qplot::draw_frame " + id + " .x" + canvas_addr(w) +
+                        ".c 10 20 210 120 2 black\n"),
+              std::string::npos);
     EXPECT_NE(sent.find(c + "10 20 24 26 -fill black -tags " + id + "_in"), std::string::npos);
     EXPECT_NE(sent.find(c + "210 20 196 26 -fill black -tags " + id + "_in"), std::string::npos);
     EXPECT_NE(sent.find(c + "10 120 24 114 -fill black -tags " + id + "_out"), std::string::npos);
@@ -137,61 +143,36 @@ TEST(Drawing, ZoomTwoDoublesTheBoxButNotThePoints)
     EXPECT_EQ(o[0].coords, (std::vector<double>{107, 67, 113, 73}));
 }
 
-// The GUI's own walk, which draws while the plug-in's copy of the points is
-// not whole, draws every complete entry within the ranges, edges included,
-// in the dictionary's order, and skips the rest without a Tcl error and
-// without leaving variables behind.
-TEST(Drawing, OvalsComeFromTheDictionary)
+// The plug-in draws from its own copy of the points: the entries its
+// messages made, within the ranges, edges included, in their order, every
+// later one over the earlier; Tcl that writes the GUI's dictionary itself
+// changes no oval, and the next redraw draws the plug-in's points again.
+TEST(Drawing, OvalsComeFromThePluginsPoints)
 {
     PdGui gui;
     std::string w = gui.open_patch("ovals");
-    std::string id = add_plotter(gui, "ovals", w, 10, 10, "100 100");
-    const std::string c = w + ".c";
-    gui.eval("set " + id + "_pointdict [dict create"
-             " corner0 {x 0 y 0 size 2 class red}"
-             " corner1 {x 1 y 1 size 2 class blue}"
-             " under {x 0.5 y 0.5 size 2 class green}"
-             " right {x 1.0001 y 0.5 size 2 class black}"
-             " left {x -0.0001 y 0.5 size 2 class black}"
-             " above {x 0.5 y 1.00001 size 2 class black}"
-             " below {x 0.5 y -0.00001 size 2 class black}"
-             " noclass {x 0.5 y 0.5 size 2}"
-             " nosize {x 0.5 y 0.5 class black}"
-             " onlyclass {class black}"
-             " nanx {x nan y 0.5 size 2 class black}"
-             " nany {x 0.5 y -nan size 2 class black}"
-             " nansize {x 0.5 y 0.5 size nan class black}"
-             " word {x abc y 0.5 size 2 class black}"
-             " notalist [string cat \\{ {x 0.5 y 0.5 size 2 class red}]"
-             " odd {x 0.5 y 0.5 size 2 class}"
-             " reordered {class cyan size 2 y 0.5 x 0.5}"
-             " twice {x 0.9 y 0.5 size 2 class red x 0.5}"
-             " over {x 0.5 y 0.5 size 4 class orange}"
-             " low {x 0.25 y 0.75 size 1 class purple}]");
-    gui.eval("::qplot::walk " + id + " " + c +
-             " 10 10 100 100 0.000000 1.000000 0.000000 1.000000 3.000000");
-    std::vector<OvalItem> o = oval_items(gui, w, id);
-    ASSERT_EQ(o.size(), 7u);
-    EXPECT_EQ(o[0].coords, (std::vector<double>{7, 107, 13, 113}));
-    EXPECT_EQ(o[0].fill, "red");
-    EXPECT_EQ(o[1].coords, (std::vector<double>{107, 7, 113, 13}));
-    EXPECT_EQ(o[1].fill, "blue");
-    EXPECT_EQ(o[2].coords, (std::vector<double>{57, 57, 63, 63}));
-    // an entry whose keys are in another order, or given twice, is still
-    // read as a dictionary
-    EXPECT_EQ(o[3].coords, (std::vector<double>{57, 57, 63, 63}));
-    EXPECT_EQ(o[3].fill, "cyan");
-    EXPECT_EQ(o[4].coords, (std::vector<double>{57, 57, 63, 63}));
-    EXPECT_EQ(o[4].fill, "red");
-    EXPECT_EQ(o[5].coords, (std::vector<double>{54, 54, 66, 66}));
-    EXPECT_EQ(o[5].fill, "orange");
-    EXPECT_EQ(o[6].coords, (std::vector<double>{33.5, 33.5, 36.5, 36.5}));
+    std::string id = add_plotter(gui, "ovals", w, 10, 10, "100 100 -receive p");
+    gui.send("p setpoint corner0 0 0 2 0;p setpoint corner1 1 1 2 2;p setpoint under 0.5 0.5 2 1;"
+             "p setpoint right 1.0001 0.5 2;p setpoint below 0.5 -1e-05 2;p pointcolor onlyclass 3;"
+             "p pointsize onlysize 2;p setpoint over 0.5 0.5 4 6;p setpoint low 0.25 0.75 1 4;");
+    gui.sync();
+    const std::vector<Oval> want = {{10, 110, 6, "red"},  {110, 10, 6, "blue"},
+                                    {60, 60, 6, "green"}, {60, 60, 12, "orange"},
+                                    {35, 35, 3, "magenta"}};
+    EXPECT_EQ(ovals(gui, w, id), want);
     // the later entry lies over the earlier one
-    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[5]),
+    EXPECT_GT(gui.stack_index(w, gui.items(w, id + "_points")[3]),
               gui.stack_index(w, gui.items(w, id + "_points")[2]));
-    for (const char* v : {"key", "val", "x", "y", "size", "class", "scaledx", "scaledy",
-                          "halfsize", "xP", "yP", "d"})
-        EXPECT_FALSE(gui.var_exists(v)) << v;
+    const std::string dict = gui.eval("set " + id + "_pointdict");
+    gui.eval("dict set " + id + "_pointdict extra {x 0.5 y 0.5 size 9 class red}");
+    gui.eval("dict set " + id + "_pointdict under x 0.9");
+    gui.send("p range 0 1;");
+    gui.sync();
+    EXPECT_EQ(ovals(gui, w, id), want);
+    gui.send("p setpoint under 0.5 0.5 2 1;");
+    gui.sync();
+    EXPECT_EQ(ovals(gui, w, id), want);
+    EXPECT_TRUE(gui.check_clean());
 }
 
 // Redraws replace the frame, the ovals and the outline instead of piling
@@ -249,11 +230,11 @@ TEST(Drawing, HideAndShow)
     EXPECT_EQ(gui.object_ids(w), std::vector<std::string>{ids[1]});
 }
 
-// On the points messages make, the plug-in draws exactly what the plain
-// stacking script of one Tcl command per line would from the GUI's
-// dictionary: the same ovals, in the same order, with the same coordinates
-// and colours.
-TEST(Drawing, WalkMatchesThePlainScriptOnManyPoints)
+// On the points messages make, the plug-in draws exactly the model's ovals
+// (plot_model.h): the same ovals, in the same order, with the same
+// coordinates to the last bit and the same colours, from the points' own
+// float values.
+TEST(Drawing, OvalsAreTheModelsOnManyPoints)
 {
     PdGui gui;
     std::string w = gui.open_patch("cmp");
@@ -265,44 +246,54 @@ TEST(Drawing, WalkMatchesThePlainScriptOnManyPoints)
     // sizes 0 to 8 (0 takes the scale), every colour
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> ux(-2.5, 3.5), uy(-5, 11);
+    dictmodel::Dict model;
+    const bool dbl = host_double();
+    auto real = [&](double v) { return dbl ? v : (double)(float)v; };
     std::string batch;
     for (int i = 0; i < 20000; i++) {
         char msg[160];
-        std::snprintf(msg, sizeof msg, "c setpoint p%d %.6f %.6f %d %d;", i, ux(rng), uy(rng),
-                      (int)(rng() % 9), i % 8 - 1);
+        double x = ux(rng), y = uy(rng);
+        int size = (int)(rng() % 9), colour = i % 8 - 1;
+        std::snprintf(msg, sizeof msg, "c setpoint p%d %.9g %.9g %d %d;", i, x, y, size, colour);
         batch += msg;
+        std::snprintf(msg, sizeof msg, "%.9g %.9g", x, y);
+        double px = real(std::strtod(msg, nullptr)), py = real(std::strtod(std::strchr(msg, ' '), nullptr));
+        model.set_point("p" + std::to_string(i), px, py, size ? size : 2.5, size ? colour + 1 : 0);
         if (i % 2000 == 1999) {
             gui.send(batch);
             batch.clear();
         }
     }
+    std::vector<std::string> lit;
+    for (int i = 1; i <= 10; i++) lit.push_back("p" + std::to_string(i));
     gui.send("c highlight p1 p2 p3 p4 p5 p6 p7 p8 p9 p10;");
+    model.highlight(lit);
     remap(gui, w);
-    std::string c = w + ".c";
-    // the same plot drawn by the line-per-command script, tagged ref
-    gui.eval("if {[info exists " + id + "_pointdict]} { \n"
-             "  dict for {key val} $" + id + "_pointdict { \n"
-             "    dict with val { \n"
-             "      set scaledx [expr ($x - -2.000000) / 5.000000]\n"
-             "      set scaledy [expr ($y - 10.000000) / -14.000000]\n"
-             "      if {$scaledx >= 0 && $scaledx <= 1 && $scaledy >= 0 && $scaledy <= 1} {\n "
-             "        set xP [expr 7 + ($scaledx * 300)]\n"
-             "        set yP [expr 9 + ((1 - $scaledy) * 200)]\n"
-             "        set halfsize [expr 2.500000 * $size * 0.5]\n"
-             "        " + c + " create oval [expr $xP - $halfsize] [expr $yP - $halfsize] [expr $xP + $halfsize] [expr $yP + $halfsize] -fill $class -tags ref}\n"
-             "}}}\n"
-             "unset key val x y size class scaledx scaledy\n"
-             "catch {unset xP yP halfsize}");
-    std::string script =
-        "set out {}; foreach a [" + c + " find withtag %s] {"
-        "lappend out [" + c + " coords $a] [" + c + " itemcget $a -fill]}; set out";
-    char buf[512];
-    std::snprintf(buf, sizeof buf, script.c_str(), (id + "_points").c_str());
-    std::string ours = gui.eval(buf);
-    std::snprintf(buf, sizeof buf, script.c_str(), "ref");
-    std::string plain = gui.eval(buf);
-    std::size_t drawn = gui.items(w, id + "_points").size();
-    EXPECT_GT(drawn, 5000u);
-    EXPECT_LT(drawn, 20000u);
-    EXPECT_TRUE(ours == plain) << "the two drawings differ";
+    plotmodel::View v;
+    v.left = 7;
+    v.top = 9;
+    v.width = 300;
+    v.height = 200;
+    v.xmin = -2;
+    v.xspan = 5;
+    v.ymin = 10;
+    v.yspan = -14;
+    v.scale = 2.5;
+    std::vector<std::string> want;
+    for (const std::string& k : model.order) {
+        const dictmodel::Entry& e = model.map.at(k);
+        double box[4];
+        if (!plotmodel::oval(v, e.x, e.y, e.size, box)) continue;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g %s", box[0], box[1], box[2], box[3],
+                      dictmodel::colour_name(e.cls));
+        want.push_back(buf);
+    }
+    const std::string c = w + ".c";
+    std::vector<std::string> got = gui.split_list(gui.eval(
+        "lmap a [" + c + " find withtag " + id + "_points] {format {%.17g %.17g %.17g %.17g %s} "
+        "{*}[" + c + " coords $a] [" + c + " itemcget $a -fill]}"));
+    EXPECT_GT(got.size(), 5000u);
+    EXPECT_LT(got.size(), 20000u);
+    EXPECT_TRUE(got == want) << "the drawing differs from the model's";
 }

@@ -90,7 +90,7 @@ TEST(Loading, EveryWayOfLoadingDrawsAndOpensTheDialog)
         gui.sync();
         expect_working(gui, w);
         // the procedures came once
-        EXPECT_EQ(count(gui.raw(), "proc ::qplot::walk "), 1u);
+        EXPECT_EQ(count(gui.raw(), "proc ::qplot::draw_begin "), 1u);
     }
 }
 

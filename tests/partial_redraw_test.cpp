@@ -150,14 +150,13 @@ TEST_F(Partial, PointsShowInTheirPlaceInTheOrder)
     };
     for (const auto& [fudi, xs] : steps) {
         SCOPED_TRACE(fudi);
-        const std::string frame = frame_item(gui, w, id);
-        ASSERT_FALSE(frame.empty());
+        const std::size_t frame = redraws(gui, id);
         run_fudi(fudi);
-        EXPECT_EQ(frame_item(gui, w, id), frame);  // no full redraw
+        EXPECT_EQ(redraws(gui, id), frame);  // no full redraw
         std::vector<double> got;
         for (const Oval& o : ovals(gui, w, id)) got.push_back((o.cx - 10) / 200);
         ASSERT_EQ(got.size(), xs.size());
-        for (std::size_t i = 0; i < xs.size(); i++) EXPECT_NEAR(got[i], xs[i], 1e-9) << i;
+        for (std::size_t i = 0; i < xs.size(); i++) EXPECT_NEAR(got[i], xs[i], 1e-6) << i;
         const std::vector<std::string> after = canvas();
         full_redraw();
         EXPECT_EQ(after, canvas());
@@ -197,39 +196,31 @@ TEST_F(Partial, AnUpdateInTheWalksChunkFindsItsOvals)
     const std::string redraw = mine(run_fudi("plot range 0 1;").first);
     ASSERT_NE(redraw.find("::qplot::draw "), std::string::npos) << redraw;
     const std::string moves = mine(run_fudi("plot setpoint b 0.6 0.7; plot pointcolor c 4;").first);
-    ASSERT_NE(moves.find("::qplot::setpoint " + id + " {"), std::string::npos) << moves;
+    ASSERT_NE(moves.find("::qplot::ovals " + id + " "), std::string::npos) << moves;
     const std::vector<std::string> drawn = gui.items(w, id + "_points");
     ASSERT_EQ(drawn.size(), 3u);
     gui.inject(redraw + moves);
     // the redraw moved the ovals there were, and the update moved and
-    // recoloured those instead of walking again, which makes new ones
+    // recoloured those, making none
     EXPECT_EQ(gui.items(w, id + "_points"), drawn);
     const std::vector<std::string> after = canvas();
     std::vector<double> xs;
     for (const Oval& o : ovals(gui, w, id)) xs.push_back((o.cx - 10) / 200);
     ASSERT_EQ(xs.size(), 3u);
-    EXPECT_NEAR(xs[1], 0.6, 1e-9);
+    EXPECT_NEAR(xs[1], 0.6, 1e-6);
     full_redraw();
     EXPECT_EQ(after, canvas());
 }
 
 // Updates among thousands of points, drawn by the plug-in in many runs of
 // ovals with entries passed over between them, find each point's oval from
-// the entry index the plug-in names, and without those indices (as while
-// its copy of the points is not whole) from the runs themselves: either way
-// the canvas ends as a full redraw draws it, and only a point the drawing
-// passed over that comes into range walks again.
-class ManyRuns : public Partial, public ::testing::WithParamInterface<bool> {};
+// its entry index: the canvas ends as a full redraw draws it, also when a
+// point the drawing passed over comes into range, and the plot's items stay
+// together below the boxes made after it.
+class ManyRuns : public Partial {};
 
-TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
+TEST_F(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
 {
-    if (!GetParam())
-        for (const char* proc : {"setpoint", "pointsize", "pointcolor", "highlight", "unhighlight"})
-            gui.eval("rename ::qplot::" + std::string(proc) + " ::qplot::known_" + proc + "\n"
-                     "proc ::qplot::" + proc + " {o view args} {\n"
-                     "  if {[llength $view]} {lset view end {}}\n"
-                     "  ::qplot::known_" + proc + " $o $view {*}$args\n"
-                     "}");
     const std::string c = w + ".c";
     const std::string neighbour_items = gui.eval(
         "llength [lsearch -all -not -glob [lmap i [" + c + " find all] {lindex [" + c +
@@ -243,8 +234,8 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
                 std::to_string(x_of(i)) + " " + std::to_string(((i * 61) % 1000) / 999.0) +
                 (i % 100 == 99 ? " \\;;" : " \\;");
     run_fudi(rows + "plot setpoints pts;");
-    // the other boxes' items over the plotter's, which a redraw that
-    // creates the ovals puts on top
+    // the other boxes' items over the plotter's, where a redraw that makes
+    // ovals must leave them
     auto others_on_top = [&] {
         gui.eval("foreach i [" + c + " find all] {\n"
                  "  if {![string match " + id + "_* [lindex [" + c + " gettags $i] 0]]} {\n"
@@ -286,9 +277,9 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
         if (batch == 2) fudi += "plot setpoint q" + std::to_string(n - 1) + " 0.5 0.5;";
         fudi += "plot pointcolor " + inside() + " 3;";
         run_fudi(fudi);
-        // the ovals are still the runs' (the GUI walks again only for the
-        // point that comes into range, or finds without the indices)
-        if (GetParam()) EXPECT_EQ(gui.var_exists(id + "_runs"), batch < 2);
+        // the ovals are still the runs', and the point that comes into
+        // range got one of its own
+        EXPECT_EQ(gui.eval("info exists ::qplot::" + id + "::runs"), "1");
         const std::vector<std::string> after = canvas();
         const std::string points = whole_dict();
         full_redraw();
@@ -326,36 +317,33 @@ TEST_P(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Partial, ManyRuns, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "IndicesNamed" : "IndicesUnknown");
-                         });
-
-// Nothing of a plotter's drawing state outlives it in the GUI.
+// Nothing of a plotter's drawing state outlives it in the GUI: its
+// namespace goes with it.
 TEST_F(Partial, FreeingRemovesTheDrawingState)
 {
-    run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3;");
-    auto exists = [&](const std::string& name) { return gui.eval("info exists ::" + name) == "1"; };
-    const std::vector<std::string> drawing = {"_items",   "_runs",    "_starts", "_drawn",
-                                              "_fills",   "_touched", "_topitem", "_known",
-                                              "_unhighlighted"};
-    for (const std::string& suffix : drawing) EXPECT_TRUE(exists(id + suffix)) << suffix;
+    run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3; plot setpoint b 2 2;"
+             "plot range 0 1;");
+    run_fudi("plot setpoint b 0.5 0.25;");  // an oval of its own
+    const std::string ns = "::qplot::" + id;
+    auto exists = [&](const std::string& name) { return gui.eval("info exists " + name) == "1"; };
+    for (const char* v : {"frame", "top", "runs", "starts", "drawn", "added"})
+        EXPECT_TRUE(exists(ns + "::" + v)) << v;
     gui.send(w + " mouse 15 65 1 0;" + w + " mouseup 15 65 1 0;" + w + " cut;");
     gui.sync();
     ASSERT_EQ(gui.object_ids(w).size(), 1u);
-    for (const std::string& suffix : drawing) EXPECT_FALSE(exists(id + suffix)) << suffix;
-    EXPECT_FALSE(exists(id + "_pointdict"));
-    EXPECT_FALSE(exists(id + "_old"));
+    EXPECT_EQ(gui.eval("namespace exists " + ns), "0");
+    EXPECT_FALSE(exists("::" + id + "_pointdict"));
+    EXPECT_FALSE(exists("::" + id + "_highlighted"));
     // a dictionary a load replaced goes once the GUI is idle, or with the
     // plotter if that comes first
     gui.inject("::qplot::load_entries " + id + " {a {x 1}}\n::qplot::load_entries " + id +
                " {b {x 2}}\n");
-    EXPECT_TRUE(exists("qplot::dropped(" + id + ")"));
+    EXPECT_TRUE(exists(ns + "::dropped"));
     gui.sync();
-    EXPECT_FALSE(exists("qplot::dropped(" + id + ")"));
+    EXPECT_FALSE(exists(ns + "::dropped"));
     gui.inject("::qplot::load_entries " + id + " {c {x 3}}\n::qplot::forget " + id + "\n");
-    EXPECT_FALSE(exists("qplot::dropped(" + id + ")"));
-    EXPECT_FALSE(exists(id + "_pointdict"));
+    EXPECT_EQ(gui.eval("namespace exists " + ns), "0");
+    EXPECT_FALSE(exists("::" + id + "_pointdict"));
 }
 
 }  // namespace

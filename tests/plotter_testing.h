@@ -16,6 +16,14 @@
 
 namespace pdtest {
 
+// Whether the host the tests run has 64-bit floats
+// (QPLOT_HOST_FLOATSIZE=64).
+inline bool host_double()
+{
+    const char* f = std::getenv("QPLOT_HOST_FLOATSIZE");
+    return f && std::string(f) == "64";
+}
+
 // The id of the newest plotter drawn on window w ("" if none).
 inline std::string newest_plotter(PdGui& gui, const std::string& w)
 {
@@ -76,13 +84,16 @@ inline std::vector<std::vector<double>> rects(PdGui& gui, const std::string& w,
     return out;
 }
 
-// An oval of the plot: centre, diameter and fill.
+// An oval of the plot: centre, diameter and fill. Places are worked out
+// from the points' float values, so that a point at 0.2 lies a few
+// millionths of a pixel off the round pixel the decimal gives: those
+// compare equal.
 struct Oval {
     double cx, cy, d;
     std::string fill;
     bool operator==(const Oval& o) const
     {
-        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-4; };
         return near(cx, o.cx) && near(cy, o.cy) && near(d, o.d) && fill == o.fill;
     }
 };
@@ -109,13 +120,11 @@ inline std::vector<Oval> ovals(PdGui& gui, const std::string& w, const std::stri
     return out;
 }
 
-// The canvas item of the plot's frame on window w, "" if it has none. A full
-// redraw makes a new frame, and Tk never gives an item id twice, so a redraw
-// shows as a changed frame item.
-inline std::string frame_item(PdGui& gui, const std::string& w, const std::string& id)
+// How many full redraws of the plot pd has sent so far: the frame stays the
+// same item through every redraw, which moves it and the ovals.
+inline std::size_t redraws(PdGui& gui, const std::string& id)
 {
-    std::vector<std::string> f = gui.items(w, id + "_frame");
-    return f.empty() ? "" : f.back();
+    return count(gui.raw(), "::qplot::draw_begin " + id + " ");
 }
 
 // What the [bindprobe] connected to [r probe] prints when asked about name.

@@ -2,6 +2,7 @@
 // dictionary and the ovals the GUI ends with, identifiers that Tcl must take
 // literally, refused texts, the right inlet, and a plotter whose subpatch is
 // closed.
+#include "number_model.h"
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
@@ -116,14 +117,14 @@ TEST_F(Load, RowsBecomeEntriesInOrder)
 {
     text("pts", rows({"a 1 2", "b 3 4"}));
     run("plot setpoint old 1 1; plot range 0 4;");
-    const std::string frame = frame_item(gui, w, id);
+    const std::size_t frame = redraws(gui, id);
     auto [raw, out] = run("plot setpoints pts;");
-    EXPECT_NE(frame_item(gui, w, id), frame);
+    EXPECT_NE(redraws(gui, id), frame);
     EXPECT_EQ(out, "");
 
     EXPECT_EQ(gui.dict_keys(dict), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 1.000000 y 2.000000 size 3.000000 class black");
-    EXPECT_EQ(gui.dict_get(dict, {"b"}), "x 3.000000 y 4.000000 size 3.000000 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 1 y 2 size 3 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"b"}), "x 3 y 4 size 3 class black");
     // (1, 2) and (3, 4) in 0..4 on both axes; diameter = scale 3 x size 3
     EXPECT_EQ(ovals(gui, w, id), (std::vector<Oval>{{35, 110, 9, "black"}, {85, 60, 9, "black"}}));
 }
@@ -145,7 +146,8 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
     for (bool repeats : {true, false}) {
     SCOPED_TRACE(repeats ? "with repeated identifiers" : "every identifier once");
     // the rows as pd reads them from files, and what a "dict set" per key
-    // and row would be given: the identifier texts and the numbers as %f
+    // and row would be given: the identifier texts and the numbers as the
+    // shortest text of the t_float pd reads
     std::string points, labels;
     Tcl_Obj* ref_rows = Tcl_NewListObj(0, nullptr);
     Tcl_Obj* ref_labels = Tcl_NewListObj(0, nullptr);
@@ -177,10 +179,8 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
         std::snprintf(y, sizeof y, "%g", (i % 37) / 36.5);
         points += word + " " + x + " " + y + ";\n";
         add(ref_rows, ident);
-        std::snprintf(x, sizeof x, "%f", (double)std::strtof(x, nullptr));
-        std::snprintf(y, sizeof y, "%f", (double)std::strtof(y, nullptr));
-        add(ref_rows, x);
-        add(ref_rows, y);
+        add(ref_rows, numbermodel::shortest_real(std::strtod(x, nullptr), host_double()));
+        add(ref_rows, numbermodel::shortest_real(std::strtod(y, nullptr), host_double()));
         if (i % 3 == 0) {
             labels += word + " " + std::to_string(i % 8 - 1) + ";\n";
             add(ref_labels, ident);
@@ -196,7 +196,7 @@ TEST_F(Load, OneCommandLeavesTheDictionaryOfOneCommandPerKey)
     Tcl_SetVar2Ex(gui.interp(), "::ref_rows", nullptr, ref_rows, TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(gui.interp(), "::ref_labels", nullptr, ref_labels, TCL_GLOBAL_ONLY);
     gui.eval("foreach {k x y} $::ref_rows {dict set ::ref $k x $x; dict set ::ref $k y $y;"
-             " dict set ::ref $k size 3.000000; dict set ::ref $k class black}");
+             " dict set ::ref $k size 3; dict set ::ref $k class black}");
     EXPECT_FALSE(gui.var_exists("::qplot_ran"));
     EXPECT_EQ(gui.dict_keys(dict).size(), std::set<std::string>(ids.begin(), ids.end()).size());
     EXPECT_EQ(gui.dict_keys(dict), gui.dict_keys("::ref"));
@@ -219,9 +219,9 @@ TEST_F(Load, EmptyTextRemovesPointsAndKeepsHighlight)
     ASSERT_EQ(ovals(gui, w, id).size(), 2u);
 
     text("pts", "");
-    const std::string frame = frame_item(gui, w, id);
+    const std::size_t frame = redraws(gui, id);
     run("plot setpoints pts;");
-    EXPECT_NE(frame_item(gui, w, id), frame);
+    EXPECT_NE(redraws(gui, id), frame);
     EXPECT_FALSE(gui.var_exists(dict));
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a"}));
     EXPECT_EQ(gui.items(w, id + "_frame").size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(Load, IdentifiersAreTakenLiterally)
     EXPECT_FALSE(gui.var_exists("::qplot_ran"));
     for (const std::string& t : texts) {
         SCOPED_TRACE("identifier \"" + t + "\"");
-        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3.000000");
+        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3");
         EXPECT_EQ(gui.dict_get(dict, {t, "class"}), "black");
     }
     EXPECT_EQ(ovals(gui, w, id).size(), texts.size());
@@ -293,7 +293,7 @@ TEST_F(Load, IdentifiersAreTakenLiterally)
     for (std::size_t i = 0; i < texts.size(); i++) {
         SCOPED_TRACE("identifier \"" + texts[i] + "\"");
         EXPECT_EQ(gui.dict_get(dict, {texts[i], "class"}), names[i % 7]);
-        EXPECT_EQ(gui.dict_get(dict, {texts[i], "size"}), "9.0");
+        EXPECT_EQ(gui.dict_get(dict, {texts[i], "size"}), "9");
     }
 
     gui.send("lab clear;");
@@ -312,7 +312,7 @@ TEST_F(Load, IdentifiersAreTakenLiterally)
     for (const std::string& t : texts) {
         SCOPED_TRACE("identifier \"" + t + "\"");
         EXPECT_EQ(gui.dict_get(dict, {t, "class"}), "black");
-        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3.0");
+        EXPECT_EQ(gui.dict_get(dict, {t, "size"}), "3");
     }
     EXPECT_FALSE(gui.var_exists("::qplot_ran"));
 }
@@ -477,10 +477,10 @@ TEST_F(Load, LabelsColourThePoints)
     text("pts", rows(points));
     gui.send(labels);
     run("plot setpoints pts;");
-    std::string frame = frame_item(gui, w, id);
+    std::size_t frame = redraws(gui, id);
     auto [raw, out] = run("plot setlabels lab;");
     EXPECT_EQ(out, "");
-    EXPECT_NE(frame_item(gui, w, id), frame);
+    EXPECT_NE(redraws(gui, id), frame);
 
     std::vector<Oval> drawn = ovals(gui, w, id);
     ASSERT_EQ(drawn.size(), n + 1);
@@ -489,8 +489,8 @@ TEST_F(Load, LabelsColourThePoints)
         std::string p = "p" + std::to_string(i);
         EXPECT_EQ(value(p, "class"), cases[i].colour);
         EXPECT_EQ(drawn[i].fill, cases[i].colour);
-        EXPECT_EQ(value(p, "size"), "3.000000");
-        EXPECT_EQ(value(p, "y"), "0.500000");
+        EXPECT_EQ(value(p, "size"), "3");
+        EXPECT_EQ(value(p, "y"), "0.5");
     }
     EXPECT_EQ(value("7", "class"), "yellow");
     EXPECT_EQ(drawn[n].fill, "yellow");
@@ -500,9 +500,9 @@ TEST_F(Load, LabelsColourThePoints)
     // a text without atoms only redraws
     const std::string before = whole_dict();
     text("lab", "");
-    frame = frame_item(gui, w, id);
+    frame = redraws(gui, id);
     std::tie(raw, out) = run("plot setlabels lab;");
-    EXPECT_NE(frame_item(gui, w, id), frame);
+    EXPECT_NE(redraws(gui, id), frame);
     EXPECT_EQ(whole_dict(), before);
     EXPECT_EQ(ovals(gui, w, id), drawn);
 }
@@ -514,10 +514,10 @@ TEST_F(Load, RightInletTakesOnlySetlabels)
     text("pts", rows({"a 0.2 0.5", "b 0.8 0.5"}));
     text("lab", rows({"a 2", "b " + stored("5z")}));
     run("plot setpoints pts;");
-    const std::string frame = frame_item(gui, w, id);
+    const std::size_t frame = redraws(gui, id);
     auto [raw, out] = run("rin setlabels lab;");
     EXPECT_EQ(out, "");
-    EXPECT_NE(frame_item(gui, w, id), frame);
+    EXPECT_NE(redraws(gui, id), frame);
     EXPECT_EQ(value("a", "class"), "blue");
     EXPECT_EQ(value("b", "class"), "cyan");
     std::vector<Oval> drawn = ovals(gui, w, id);
@@ -624,21 +624,21 @@ TEST(LongIdentifiers, FiveMillionCharactersPassEveryPath)
     ASSERT_EQ(gui.eval("dict size $" + dict), "1");
     EXPECT_TRUE(key_is_the_text());
     EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0]"),
-              "x 0.500000 y 0.500000 size 3.000000 class black");
+              "x 0.5 y 0.5 size 3 class black");
     EXPECT_EQ(ovals(gui, w, id).size(), 1u);
 
     gui.send(through("to_highlight"));
     gui.sync();
     EXPECT_EQ(gui.eval("llength $" + id + "_highlighted"), "1");
     EXPECT_EQ(gui.eval("string equal [lindex $" + id + "_highlighted 0] $::expected"), "1");
-    EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0] size"), "9.0");
+    EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0] size"), "9");
 
     gui.send(through("to_pts") + "pts addline b 0.1 0.1 \\; ;plot setpoints pts;");
     gui.sync();
     EXPECT_EQ(gui.eval("dict size $" + dict), "2");
     EXPECT_TRUE(key_is_the_text());
     EXPECT_EQ(gui.eval("dict get [lindex [dict values $" + dict + "] 0]"),
-              "x 0.250000 y 0.750000 size 3.000000 class black");
+              "x 0.25 y 0.75 size 3 class black");
     EXPECT_EQ(ovals(gui, w, id).size(), 2u);
     gui.eval("unset ::expected");
     EXPECT_TRUE(gui.pd_running());

@@ -99,7 +99,7 @@ protected:
     }
     std::vector<Oval> drawn() { return ovals(gui, w, id); }
 
-    std::string frame() { return frame_item(gui, w, id); }
+    std::size_t frame() { return redraws(gui, id); }
 
     // The highest item id on the canvas: the next item made gets the next id.
     long last_item() { return std::stol(gui.eval("tcl::mathfunc::max 0 {*}[" + w + ".c find all]")); }
@@ -121,32 +121,32 @@ TEST_F(Messages, SetpointWritesOnePoint)
         const char *x, *y, *size, *cls;
         bool shown;
     } cases[] = {
-        {"0.25 0.75", "0.250000", "0.750000", "3.000000", "black", true},
-        {"0.25 0.75 5", "0.250000", "0.750000", "5.000000", "red", true},
-        {"0.25 0.75 0 4", "0.250000", "0.750000", "3.000000", "black", true},
-        {"0.25 0.75 -0 4", "0.250000", "0.750000", "3.000000", "black", true},
-        {"0.25 0.75 2.7 -0.5", "0.250000", "0.750000", "2.000000", "red", true},
-        {"0.25 0.75 -3 9", "0.250000", "0.750000", "1.000000", "orange", true},
-        {"0.25 0.75 0.5 -1", "0.250000", "0.750000", "1.000000", "black", true},
-        {"0.25 0.75 1.9 -1.5", "0.250000", "0.750000", "1.000000", "black", true},
-        {"0.25 0.75 4 0.9", "0.250000", "0.750000", "4.000000", "red", true},
-        {"0.25 0.75 4 2", "0.250000", "0.750000", "4.000000", "blue", true},
-        {"0.25 0.75 4 5.9", "0.250000", "0.750000", "4.000000", "cyan", true},
-        {"0.25 0.75 4 6", "0.250000", "0.750000", "4.000000", "orange", true},
-        {"0.25 0.75 4 7", "0.250000", "0.750000", "4.000000", "orange", true},
-        {"0.25 0.75 4 -1e+30", "0.250000", "0.750000", "4.000000", "black", true},
-        {"0.25 0.75 1e+30 3", "0.250000", "0.750000", "2147483647.000000", "yellow", true},
-        {"0.25 0.75 @nan 3", "0.250000", "0.750000", "1.000000", "yellow", true},
-        {"0.25 0.75 @inf 3", "0.250000", "0.750000", "2147483647.000000", "yellow", true},
-        {"0.25 0.75 @-inf 3", "0.250000", "0.750000", "1.000000", "yellow", true},
-        {"0.25 0.75 4 @nan", "0.250000", "0.750000", "4.000000", "red", true},
-        {"0.25 0.75 4 @inf", "0.250000", "0.750000", "4.000000", "orange", true},
-        {"0.25 0.75 4 @-inf", "0.250000", "0.750000", "4.000000", "black", true},
-        {"1 1 2", "1.000000", "1.000000", "2.000000", "red", true},
-        {"0.1 -2.5 3", "0.100000", "-2.500000", "3.000000", "red", false},
-        {"1.001 0.5", "1.001000", "0.500000", "3.000000", "black", false},
-        {"@nan 0.5", "nan", "0.500000", "3.000000", "black", false},
-        {"0.5 @inf", "0.500000", "inf", "3.000000", "black", false},
+        {"0.25 0.75", "0.25", "0.75", "3", "black", true},
+        {"0.25 0.75 5", "0.25", "0.75", "5", "red", true},
+        {"0.25 0.75 0 4", "0.25", "0.75", "3", "black", true},
+        {"0.25 0.75 -0 4", "0.25", "0.75", "3", "black", true},
+        {"0.25 0.75 2.7 -0.5", "0.25", "0.75", "2", "red", true},
+        {"0.25 0.75 -3 9", "0.25", "0.75", "1", "orange", true},
+        {"0.25 0.75 0.5 -1", "0.25", "0.75", "1", "black", true},
+        {"0.25 0.75 1.9 -1.5", "0.25", "0.75", "1", "black", true},
+        {"0.25 0.75 4 0.9", "0.25", "0.75", "4", "red", true},
+        {"0.25 0.75 4 2", "0.25", "0.75", "4", "blue", true},
+        {"0.25 0.75 4 5.9", "0.25", "0.75", "4", "cyan", true},
+        {"0.25 0.75 4 6", "0.25", "0.75", "4", "orange", true},
+        {"0.25 0.75 4 7", "0.25", "0.75", "4", "orange", true},
+        {"0.25 0.75 4 -1e+30", "0.25", "0.75", "4", "black", true},
+        {"0.25 0.75 1e+30 3", "0.25", "0.75", "2147483647", "yellow", true},
+        {"0.25 0.75 @nan 3", "0.25", "0.75", "1", "yellow", true},
+        {"0.25 0.75 @inf 3", "0.25", "0.75", "2147483647", "yellow", true},
+        {"0.25 0.75 @-inf 3", "0.25", "0.75", "1", "yellow", true},
+        {"0.25 0.75 4 @nan", "0.25", "0.75", "4", "red", true},
+        {"0.25 0.75 4 @inf", "0.25", "0.75", "4", "orange", true},
+        {"0.25 0.75 4 @-inf", "0.25", "0.75", "4", "black", true},
+        {"1 1 2", "1", "1", "2", "red", true},
+        {"0.1 -2.5 3", "0.1", "-2.5", "3", "red", false},
+        {"1.001 0.5", "1.001", "0.5", "3", "black", false},
+        {"@nan 0.5", "nan", "0.5", "3", "black", false},
+        {"0.5 @inf", "0.5", "inf", "3", "black", false},
     };
     // a is walked first, so a point the walk skips must not stop it before z
     run({"setpoint a 0 0", "setpoint z 0.5 0.5"});
@@ -176,10 +176,10 @@ TEST_F(Messages, PointsizeAndPointcolorChangeOneKey)
         std::string msg;
         const char *key, *value;
     } cases[] = {
-        {"pointsize a 0.2", "size", "1.000000"},   {"pointsize a 2.5", "size", "2.500000"},
-        {"pointsize a 1", "size", "1.000000"},     {"pointsize a -4", "size", "1.000000"},
-        {"pointsize a 1.0001", "size", "1.000100"}, {"pointsize a 1000.25", "size", "1000.250000"},
-        {"pointsize a @nan", "size", "1.000000"},  {"pointsize a @-inf", "size", "1.000000"},
+        {"pointsize a 0.2", "size", "1"},   {"pointsize a 2.5", "size", "2.5"},
+        {"pointsize a 1", "size", "1"},     {"pointsize a -4", "size", "1"},
+        {"pointsize a 1.0001", "size", "1.0001"}, {"pointsize a 1000.25", "size", "1000.25"},
+        {"pointsize a @nan", "size", "1"},  {"pointsize a @-inf", "size", "1"},
         {"pointcolor a -4", "class", "black"},     {"pointcolor a -1", "class", "black"},
         {"pointcolor a -0.5", "class", "red"},     {"pointcolor a 0", "class", "red"},
         {"pointcolor a 0.9", "class", "red"},      {"pointcolor a 1", "class", "green"},
@@ -202,14 +202,14 @@ TEST_F(Messages, PointsizeAndPointcolorChangeOneKey)
             EXPECT_EQ(value("a", "class"), cls);
         else
             EXPECT_EQ(value("a", "size"), size);
-        EXPECT_EQ(value("a", "x"), "0.250000");
-        EXPECT_EQ(value("a", "y"), "0.750000");
+        EXPECT_EQ(value("a", "x"), "0.25");
+        EXPECT_EQ(value("a", "y"), "0.75");
         EXPECT_EQ(drawn(), (std::vector<Oval>{
                                at(0.25, 0.75, 3 * number("a", "size"), value("a", "class")), z}));
     }
 
     run({"pointsize n 4", "pointcolor m 3"});
-    EXPECT_EQ(gui.dict_get(dict, {"n"}), "size 4.000000");
+    EXPECT_EQ(gui.dict_get(dict, {"n"}), "size 4");
     EXPECT_EQ(gui.dict_get(dict, {"m"}), "class yellow");
     EXPECT_EQ(drawn().size(), 2u);
 }
@@ -225,20 +225,20 @@ TEST_F(Messages, PointsizescaleRescalesTheDrawing)
     run({"setpoint a 0.5 0.5", "setpoint b 0.25 0.25 4 1"});
     for (const auto& c : cases) {
         SCOPED_TRACE("pointsizescale " + c.arg);
-        const std::string before = frame();
+        const std::size_t before = frame();
         run("pointsizescale " + c.arg);
         EXPECT_NE(frame(), before);
-        EXPECT_EQ(value("a", "size"), "3.000000");
-        EXPECT_EQ(value("b", "size"), "4.000000");
+        EXPECT_EQ(value("a", "size"), "3");
+        EXPECT_EQ(value("b", "size"), "4");
         EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.5, 0.5, 3 * c.scale, "black"),
                                               at(0.25, 0.25, 4 * c.scale, "green")}));
     }
     gui.send("pts addline d 0.1 0.1 \\; ;");
     run({"pointsizescale 1.5", "setpoint c 0.75 0.75", "setpoint e 0.75 0.75 0 3"});
-    EXPECT_EQ(value("c", "size"), "1.500000");
-    EXPECT_EQ(value("e", "size"), "1.500000");
+    EXPECT_EQ(value("c", "size"), "1.5");
+    EXPECT_EQ(value("e", "size"), "1.5");
     run("setpoints pts");
-    EXPECT_EQ(gui.dict_get(dict, {"d"}), "x 0.100000 y 0.100000 size 1.500000 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"d"}), "x 0.1 y 0.1 size 1.5 class black");
     EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.1, 0.1, 2.25, "black")}));
 }
 
@@ -251,7 +251,7 @@ TEST_F(Messages, HighlightMovesFromPointToPoint)
     EXPECT_EQ(gui.list_var(list), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(number("a", "size"), 6);
     EXPECT_EQ(number("b", "size"), 12);
-    EXPECT_EQ(value("c", "size"), "5.000000");
+    EXPECT_EQ(value("c", "size"), "5");
     EXPECT_EQ(drawn(), (std::vector<Oval>{at(0.2, 0.5, 18, "red"), at(0.5, 0.5, 36, "red"),
                                           at(0.8, 0.5, 15, "red")}));
 
@@ -299,7 +299,7 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     ASSERT_EQ(number("b", "size"), 12);
     for (const char* msg : {"highlight a 3", "highlight 3 a", "highlight 7"}) {
         SCOPED_TRACE(msg);
-        const std::string before = frame();
+        const std::size_t before = frame();
         auto [raw, out] = run(msg);
         EXPECT_EQ(count(out, "[quarn.plotter]: highlight takes identifiers as symbols"), 1u)
             << out;
@@ -315,7 +315,7 @@ TEST_F(Messages, RefusedHighlightUndoesWithoutRedraw)
     // also when it follows a message whose redraw still waits in the queue:
     // that redraw shows the sizes from before the refused highlight
     run("highlight b");
-    const std::string before = frame();
+    const std::size_t before = frame();
     run({"xrange 0 1", "highlight 3"});
     EXPECT_NE(frame(), before);
     EXPECT_EQ(number("b", "size"), 4);
@@ -359,7 +359,7 @@ TEST_F(Messages, ClearRemovesPointsAndHighlight)
 {
     run({"setpoint a 0.5 0.5", "setpoint b 0.25 0.25", "highlight a", "pointsizescale 2",
          "xrange 0 2"});
-    const std::string before = frame();
+    const std::size_t before = frame();
     run("clear");
     EXPECT_NE(frame(), before);
     EXPECT_FALSE(gui.var_exists(dict));
@@ -369,11 +369,11 @@ TEST_F(Messages, ClearRemovesPointsAndHighlight)
 
     run("pointsize a 4");
     EXPECT_EQ(gui.dict_keys(dict), std::vector<std::string>{"a"});
-    EXPECT_EQ(gui.dict_get(dict, {"a"}), "size 4.000000");
+    EXPECT_EQ(gui.dict_get(dict, {"a"}), "size 4");
     EXPECT_TRUE(drawn().empty());
 
     run({"setpoint b 1 0.5", "highlight"});
-    EXPECT_EQ(value("b", "size"), "2.000000");
+    EXPECT_EQ(value("b", "size"), "2");
     EXPECT_EQ(drawn(), std::vector<Oval>{at(0.5, 0.5, 4, "black")});
     EXPECT_FALSE(gui.var_exists(list));
 }
@@ -402,7 +402,7 @@ TEST_F(Messages, RangesPlaceThePoints)
     const std::string before = whole_dict();
     for (const auto& s : steps) {
         SCOPED_TRACE(s.msg);
-        const std::string frame_before = frame();
+        const std::size_t frame_before = frame();
         run(s.msg);
         EXPECT_NE(frame(), frame_before);
         EXPECT_EQ(whole_dict(), before);
@@ -441,7 +441,7 @@ TEST_F(Messages, HugeRangesReachTheGuiWhole)
 }
 
 // Every accepted message ends with its drawing brought up to date: a full
-// redraw (a new frame) for the messages that change every point, the named
+// redraw for the messages that change every point, the named
 // points' ovals alone for the single-point ones, leaving what a full redraw
 // would draw. A refused message changes nothing on the canvas. However many
 // messages arrive, the canvas holds one frame under the points drawn.
@@ -466,7 +466,7 @@ TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
     gui.send("pts addline a 0.5 0.5 \\; b 0.25 0.75 \\; ; lab addline a 3 \\; ;");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.msg);
-        const std::string frame_before = frame();
+        const std::size_t frame_before = frame();
         const std::vector<std::string> items = gui.items(w, id + "_points");
         const std::vector<Oval> before = drawn();
         auto [raw, out] = run(c.msg);
@@ -485,19 +485,20 @@ TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
     }
 
     // a burst that the host reads at once costs one redraw, drawn when the
-    // host next updates the GUI: the new frame is the first item made, the
-    // box's other items but the ovals, which the redraw moves, are all that
-    // was made, and the ovals are those there were
+    // host next updates the GUI: the frame and the ovals are moved, and the
+    // outline and the nubs, made anew, are all that was made
     const long last = last_item();
+    const std::size_t redrawn = frame();
+    const std::vector<std::string> frames = gui.items(w, id + "_frame");
     const std::vector<std::string> ovals = gui.items(w, id + "_points");
     ASSERT_FALSE(ovals.empty());
     std::string burst;
     for (int i = 0; i < 40; i++) burst += fudi(i % 2 ? "range 0 1" : "pointsizescale 2");
     run_fudi(burst);
-    EXPECT_EQ(frame(), std::to_string(last + 1));
+    EXPECT_EQ(frame(), redrawn + 1);
+    EXPECT_EQ(gui.items(w, id + "_frame"), frames);
     std::size_t made = 0;
-    for (const char* tag : {"_frame", "_outline", "_in", "_out"})
-        made += gui.items(w, id + tag).size();
+    for (const char* tag : {"_outline", "_in", "_out"}) made += gui.items(w, id + tag).size();
     EXPECT_EQ(last_item(), last + static_cast<long>(made));
     EXPECT_EQ(gui.items(w, id + "_points"), ovals);
 
@@ -518,8 +519,7 @@ TEST_F(Messages, EveryAcceptedMessageEndsDrawn)
     run("pointsizescale 1");
     gui.send(many);
     gui.sync();
-    std::vector<std::string> frames = gui.items(w, id + "_frame");
-    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(gui.items(w, id + "_frame"), frames);
     std::vector<Oval> got = drawn();
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); i++) EXPECT_EQ(got[i], expected[i]) << i;

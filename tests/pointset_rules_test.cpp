@@ -147,45 +147,4 @@ TEST(IdentifierWords, PlainRunsStopAtTheFirstEscape)
     EXPECT_EQ(qplot_tcl_plain_run("ü$", 100), 2u);
 }
 
-// Numbers in the lines the GUI reads are exactly what "%f" prints: checked
-// against the C library on the values where rounding is decided (ties, the
-// last digit carrying into the whole part, signs of zero, the end of the
-// fast range) and on random floats and doubles of every exponent.
-TEST(FixedNumbers, PrintExactlyAsTheCLibrary)
-{
-    auto check = [](double v) {
-        char want[512], got[512];
-        std::snprintf(want, sizeof want, "%f", v);
-        size_t n = qplot_fixed6(got, v);
-        EXPECT_STREQ(got, want) << std::hexfloat << v;
-        EXPECT_EQ(n, std::strlen(want));
-        return std::strcmp(got, want) == 0;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const double edges[] = {
-        0.0, -0.0, 1, -1, 0.5, 0.0078125, -0.0078125, 0.0000005, 0.0000015, 0.0000025,
-        1.0 / 1024 / 1024, 3.0 / 128, 999999.9999995, 0.9999995, 1e12, -1e12, 999999999999.9999,
-        1e12 - 1.0 / 1024, 1e13, 1e300, -1e300, 5e-324, -5e-324, 2.2250738585072014e-308,
-        inf, -inf, NAN, -NAN, 16777216.0f, 0.1f, 0.2f, 0.3f, 2.7f, 1e-7f, 123456.789f};
-    for (double v : edges) check(v);
-    std::mt19937_64 rng(3);
-    int failures = 0;
-    for (int i = 0; i < 400000 && failures < 5; i++) {
-        uint64_t bits = rng();
-        float f;
-        uint32_t fb = static_cast<uint32_t>(bits);
-        std::memcpy(&f, &fb, sizeof f);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        // doubles of every exponent are mostly far out of range; these are
-        // spread over the range the fast path covers
-        double near = std::ldexp(static_cast<double>(bits >> 11) / 9007199254740992.0,
-                                 static_cast<int>(bits % 80) - 40);
-        if (!check(f) || (i % 64 == 0 && !check(d)) || !check(near) || !check(-near)) failures++;
-        // ties: odd multiples of 2^-k around the sixth decimal
-        double tie = std::ldexp(static_cast<double>((bits >> 40) | 1), -static_cast<int>(bits % 30));
-        if (!check(tie / 1e6 * 1e6) || !check(static_cast<float>(tie))) failures++;
-    }
-}
-
 }  // namespace

@@ -186,13 +186,16 @@ void everyday_use(bool above_4gib)
         EXPECT_EQ(id, hex(at["quarn.plotter"] & 0xffffffffu));
     }
 
-    // points from the text, drawn where they lie in the 200 x 100 plot
-    gui.send("pts addline a 0.25 0.75 \\; b 0.5 0.5 \\; ;");
+    // points from the text, drawn where they lie in the 200 x 100 plot (c
+    // lies above it), every number in the dictionary as its shortest text,
+    // whatever the C library of the host would print
+    gui.send("pts addline a 0.25 0.75 \\; b 0.5 0.5 \\; c 1e-07 2.0844657e+09 \\; ;");
     gui.send("plot setpoints pts;");
     gui.sync();
     const std::string dict = id + "_pointdict";
-    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 0.250000 y 0.750000 size 3.000000 class black");
-    EXPECT_EQ(gui.dict_get(dict, {"b"}), "x 0.500000 y 0.500000 size 3.000000 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"a"}), "x 0.25 y 0.75 size 3 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"b"}), "x 0.5 y 0.5 size 3 class black");
+    EXPECT_EQ(gui.dict_get(dict, {"c"}), "x 1e-07 y 2.0844657e+09 size 3 class black");
     std::vector<Oval> drawn = ovals(gui, w, id);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_NEAR(drawn[0].cx, 60, 1.5);

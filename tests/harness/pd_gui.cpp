@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <regex>
 #include <sstream>
@@ -127,7 +128,14 @@ PdGui::PdGui(std::vector<std::string> extra_args, std::string plugin_dir)
     : plugin_dir_(std::move(plugin_dir))
 {
     if (const char* t = std::getenv("QPLOT_TIMEOUT")) timeout_s = std::atof(t);
-    start(extra_args);
+    start(extra_args, nullptr);
+}
+
+PdGui::PdGui(GuiLater later, std::vector<std::string> extra_args, std::string plugin_dir)
+    : plugin_dir_(std::move(plugin_dir))
+{
+    if (const char* t = std::getenv("QPLOT_TIMEOUT")) timeout_s = std::atof(t);
+    start(extra_args, &later);
 }
 
 PdGui::~PdGui()
@@ -145,34 +153,58 @@ PdGui::~PdGui()
     }
 }
 
-void PdGui::start(const std::vector<std::string>& extra_args)
+// An interpreter with pd-gui's Tcl, listening for pd on port ("0": any).
+Tcl_Interp* PdGui::make_interp(const std::string& port)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
+        ADD_FAILURE() << "Tcl/Tk init failed (is DISPLAY set?): " << Tcl_GetStringResult(interp);
+        Tcl_DeleteInterp(interp);
+        return nullptr;
+    }
+    Tcl_CreateObjCommand(interp, "::pdtest::_raw", raw_cmd, this, nullptr);
+    Tcl_CreateObjCommand(interp, "::pdtest::_error", error_cmd, this, nullptr);
+    Tcl_CreateObjCommand(interp, "::pdtest::_note", note_cmd, this, nullptr);
+    Tcl_SetVar(interp, "::pdtest::guidir", gui_dir().c_str(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp, "::pdtest::port", port.c_str(), TCL_GLOBAL_ONLY);
+    if (Tcl_EvalFile(interp, PDTEST_STANDIN) != TCL_OK) {
+        ADD_FAILURE() << "loading the GUI failed: "
+                      << Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+        Tcl_DeleteInterp(interp);
+        return nullptr;
+    }
+    if (Tcl_Eval(interp, "::pdtest::listen") != TCL_OK) {
+        ADD_FAILURE() << "listen failed: " << Tcl_GetStringResult(interp);
+        Tcl_DeleteInterp(interp);
+        return nullptr;
+    }
+    port_ = Tcl_GetStringResult(interp);
+    return interp;
+}
+
+// The control patch of a session whose GUI starts later: its [qlist] plays
+// a file of FUDI messages a moment after it is told to, by when pd may have
+// stopped its GUI.
+static const char* const later_patch = "__pdtest_later.pd";
+
+std::string PdGui::later_file(const std::string& fudi)
+{
+    std::string path = tmpdir_ + "/__pdtest_later" + std::to_string(later_files_++) + ".txt";
+    std::ofstream(path) << fudi << "\npd vis " << fudi_word(gui_dir()) << ";\n";
+    return path;
+}
+
+void PdGui::start(const std::vector<std::string>& extra_args, const GuiLater* later)
 {
     char tmpl[] = "/tmp/pdtest.XXXXXX";
     if (mkdtemp(tmpl)) tmpdir_ = tmpl;
 
-    interp_ = Tcl_CreateInterp();
-    if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
-        ADD_FAILURE() << "Tcl/Tk init failed (is DISPLAY set?): "
-                      << Tcl_GetStringResult(interp_);
+    interp_ = make_interp("0");
+    if (!interp_) {
         broken_ = true;
         return;
     }
-    Tcl_CreateObjCommand(interp_, "::pdtest::_raw", raw_cmd, this, nullptr);
-    Tcl_CreateObjCommand(interp_, "::pdtest::_error", error_cmd, this, nullptr);
-    Tcl_CreateObjCommand(interp_, "::pdtest::_note", note_cmd, this, nullptr);
-    Tcl_SetVar(interp_, "::pdtest::guidir", gui_dir().c_str(), TCL_GLOBAL_ONLY);
-    if (Tcl_EvalFile(interp_, PDTEST_STANDIN) != TCL_OK) {
-        ADD_FAILURE() << "loading the GUI failed: "
-                      << Tcl_GetVar(interp_, "errorInfo", TCL_GLOBAL_ONLY);
-        broken_ = true;
-        return;
-    }
-    if (Tcl_Eval(interp_, "::pdtest::listen") != TCL_OK) {
-        ADD_FAILURE() << "listen failed: " << Tcl_GetStringResult(interp_);
-        broken_ = true;
-        return;
-    }
-    std::string port = Tcl_GetStringResult(interp_);
+    std::string port = port_;
 
     std::vector<std::string> args = {"pd", "-guiport", port, "-nosound", "-nomidi",
                                      "-nrt", "-stderr", "-noprefs"};
@@ -184,6 +216,16 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     const char* probes = std::getenv("QPLOT_PROBE_DIR");
     args.push_back("-path");
     args.push_back(probes && *probes ? probes : PDTEST_PROBE_DIR);
+    if (later) {
+        std::ofstream(tmpdir_ + "/" + later_patch)
+            << "#N canvas 0 50 300 200 12;\n#X obj 10 10 r __pdtest_qlist;\n"
+               "#X obj 10 70 qlist;\n#X obj 100 10 r __pdtest_go;\n#X obj 100 40 delay 50;\n"
+               "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n#X connect 3 0 1 0;\n";
+        std::string file = later_file(later->before);
+        args.insert(args.end(), {"-nogui", "-open", tmpdir_ + "/" + later_patch, "-send",
+                                 "__pdtest_qlist read " + fudi_word(file) +
+                                     "; __pdtest_qlist rewind; __pdtest_go bang"});
+    }
     for (const std::string& a : extra_args) args.push_back(a);
 
     std::string pd = pd_path();
@@ -235,21 +277,7 @@ void PdGui::start(const std::vector<std::string>& extra_args)
     // opened at start-up may be created and mapped around the same time
     if (!wait_until(
             [&] {
-                if (sync_window.empty()) {
-                    std::size_t p = raw_.find(sync_patch);
-                    while (p != std::string::npos) {
-                        std::size_t line = raw_.rfind('\n', p);
-                        line = line == std::string::npos ? 0 : line + 1;
-                        const std::string key = "pdtk_canvas_reflecttitle .x";
-                        if (raw_.compare(line, key.size(), key) == 0) {
-                            std::size_t end = raw_.find(' ', line + key.size() - 2);
-                            sync_window = raw_.substr(line + key.size() - 2,
-                                                      end - (line + key.size() - 2));
-                            break;
-                        }
-                        p = raw_.find(sync_patch, p + 1);
-                    }
-                }
+                if (sync_window.empty()) sync_window = window_titled(sync_patch);
                 if (sync_window.empty()) return false;
                 for (std::size_t i = since; i < events_.size(); i++)
                     if (events_[i].kind == CanvasEvent::Mapped && events_[i].window == sync_window)
@@ -259,10 +287,14 @@ void PdGui::start(const std::vector<std::string>& extra_args)
             "the session's own window"))
         return;
     sync_window_ = sync_window;
-    // The session window is not one of the test's.
+    sync_mapped_ = true;
+    // The session's windows are none of the test's.
+    own_windows_ = {sync_window_};
+    if (later) own_windows_.push_back(window_titled(later_patch));
     std::vector<CanvasEvent> kept;
     for (const CanvasEvent& e : events_)
-        if (e.window != sync_window_) kept.push_back(e);
+        if (std::find(own_windows_.begin(), own_windows_.end(), e.window) == own_windows_.end())
+            kept.push_back(e);
     events_ = kept;
     connected_ = true;
     sync();
@@ -286,19 +318,23 @@ void PdGui::on_note(const std::string& kind, const std::string& window)
 {
     if (kind == "init") {
         init_sent_ = true;
-    } else if (kind == "eof") {
-        lost_ = true;
+    } else if (kind == "connected") {
+        gui_starts_++;
+    } else if (kind == "eof" || kind == "exit") {
+        lost_ = true;  // pd closed the connection, or told the GUI to go
     } else if (kind == "dropped") {
         lost_ = true;
         dropped_ = true;
+    } else if (kind == "raised") {
+        raised_.push_back(window);
+    } else if (std::find(own_windows_.begin(), own_windows_.end(), window) != own_windows_.end()) {
+        if (kind == "mapped" && window == sync_window_) sync_mapped_ = true;
     } else if (kind == "created") {
         events_.push_back({CanvasEvent::Created, window});
     } else if (kind == "mapped") {
         events_.push_back({CanvasEvent::Mapped, window});
     } else if (kind == "destroyed") {
-        if (window != sync_window_) events_.push_back({CanvasEvent::Destroyed, window});
-    } else if (kind == "raised") {
-        raised_.push_back(window);
+        events_.push_back({CanvasEvent::Destroyed, window});
     }
 }
 
@@ -615,6 +651,32 @@ void PdGui::drop_connection(std::size_t after_bytes)
     dropped_ = true;
 }
 
+bool PdGui::restart_gui(const std::string& while_away)
+{
+    if (!ok()) return false;
+    sync();
+    // the next GUI listens before this one goes, on the port pd was given
+    Tcl_Interp* next = make_interp(port_);
+    if (!next) {
+        broken_ = true;
+        return false;
+    }
+    std::string file = later_file(while_away);
+    send_piece("__pdtest_qlist read " + fudi_word(file) +
+               ";__pdtest_qlist rewind;__pdtest_go bang;pd vis;");
+    bool stopped = wait_until([this] { return lost_; }, "pd to stop its GUI");
+    Tcl_DeleteInterp(interp_);
+    interp_ = next;
+    if (!stopped) return false;
+    lost_ = false;
+    init_sent_ = false;
+    sync_mapped_ = false;
+    unacked_ = 0;
+    if (!wait_until([this] { return init_sent_ && sync_mapped_; }, "pd's next GUI")) return false;
+    sync();
+    return ok();
+}
+
 bool PdGui::wait_exit(double timeout_s_arg, int* status)
 {
     double end = now_s() + timeout_s_arg;
@@ -640,6 +702,19 @@ static std::string with_pd(const std::string& name)
 {
     if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".pd") == 0) return name;
     return name + ".pd";
+}
+
+std::string PdGui::window_titled(const std::string& file) const
+{
+    const std::string key = "pdtk_canvas_reflecttitle .x";
+    for (std::size_t p = raw_.find(file); p != std::string::npos; p = raw_.find(file, p + 1)) {
+        std::size_t line = raw_.rfind('\n', p);
+        line = line == std::string::npos ? 0 : line + 1;
+        if (raw_.compare(line, key.size(), key) != 0) continue;
+        std::size_t at = line + key.size() - 2, end = raw_.find(' ', at);
+        return raw_.substr(at, end - at);
+    }
+    return "";
 }
 
 std::string PdGui::window_for(std::size_t since)

@@ -45,6 +45,13 @@ std::string fudi_word(const std::string& text);
 // backslash.
 std::string fudi_symbol(const std::string& text);
 
+// A session whose pd starts without a GUI (-nogui), runs the FUDI messages
+// before as a patch would send them, and then starts its GUI ("pd vis"),
+// which the session then is. Only for hosts that take "pd vis" (0.56 on).
+struct GuiLater {
+    std::string before;
+};
+
 class PdGui {
 public:
     // Starts pd (pd_path()) with -path plugin_dir, -path to the test-only
@@ -52,6 +59,9 @@ public:
     // its GUI being the Tcl in gui_dir(), and waits until the handshake is
     // done and the windows of patches opened with -open are drawn.
     explicit PdGui(std::vector<std::string> extra_args = {},
+                   std::string plugin_dir = default_plugin_dir());
+    // The same for a pd whose GUI starts later.
+    explicit PdGui(GuiLater later, std::vector<std::string> extra_args = {},
                    std::string plugin_dir = default_plugin_dir());
     ~PdGui();
     PdGui(const PdGui&) = delete;
@@ -125,6 +135,13 @@ public:
     // and only a signal as a crash.
     void drop_connection(std::size_t after_bytes = 0);
     bool dropped() const { return dropped_; }
+    // Stops pd's GUI ("pd vis" without a name), lets pd run the messages
+    // while_away with no GUI, then has pd start a GUI again, which the
+    // session then is: a fresh interpreter with that host's pd-gui Tcl, as a
+    // new pd-gui process would be. Returns once the new GUI has drawn the
+    // windows pd shows. Only for hosts that take "pd vis".
+    bool restart_gui(const std::string& while_away = "");
+    int gui_starts() const { return gui_starts_; }
     // Runs the GUI until pd exits, at most timeout_s; false if it is still
     // running.
     bool wait_exit(double timeout_s, int* status = nullptr);
@@ -149,6 +166,9 @@ public:
     // exists, is drawn and synced.  "" on time-out.
     std::string wait_new_window(std::size_t since);
     int raise_count(const std::string& window) const;
+    // The window of the patch file (its name, "x.pd"), as its title names
+    // it; "" if pd showed none.
+    std::string window_titled(const std::string& file) const;
 
     // --- GUI state ---------------------------------------------------------
     // canvas: ".xADDR.c", or the window ".xADDR" (".c" is added).
@@ -182,7 +202,9 @@ public:
     void on_note(const std::string& kind, const std::string& window);
 
 private:
-    void start(const std::vector<std::string>& extra_args);
+    void start(const std::vector<std::string>& extra_args, const GuiLater* later);
+    Tcl_Interp* make_interp(const std::string& port);
+    std::string later_file(const std::string& fudi);
     void send_piece(const std::string& text);
     bool round_trip(bool* quiet);
     void drain_stderr();
@@ -215,7 +237,12 @@ private:
     std::vector<CanvasEvent> events_;
     std::vector<std::string> raised_;
     std::string sync_window_;  // the session's own window, for round trips
+    bool sync_mapped_ = false;  // ... as the GUI that runs has drawn it
+    std::vector<std::string> own_windows_;  // the session's, none of the test's
     std::size_t unacked_ = 0;  // bytes sent since pd last proved it read all
+    std::string port_;         // the port pd connects its GUI to
+    int gui_starts_ = 0;       // GUIs pd has connected, this one included
+    int later_files_ = 0;
 };
 
 }  // namespace pdtest

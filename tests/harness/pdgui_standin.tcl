@@ -17,6 +17,7 @@
 # Set by the C++ side before this file is sourced:
 #   ::pdtest::guidir   pd-gui's Tcl folder (/usr/lib/puredata/tcl, or a
 #                      host's own TREE/tcl)
+#   ::pdtest::port     (optional) the port to listen on
 # Commands the C++ side provides:
 #   ::pdtest::_raw DATA          everything read from pd, as read
 #   ::pdtest::_error MSG INFO CHUNK
@@ -26,6 +27,9 @@
 namespace eval ::pdtest {
     variable sock ""
     variable listener ""
+    # the port to listen on, 0 for the system's choice
+    variable port
+    if {![info exists port]} {set port 0}
     # bytes still to read before the connection is dropped; "" for never
     variable drop_left ""
     # every call to a stand-in: {name arg...}
@@ -297,10 +301,12 @@ proc ::pdtest::bgerror {message options} {
 # ---------------------------------------------------------------------------
 # the connection: pd connects to us, as to a pd-gui started before pd
 
-# pd-gui's main, as "pd-gui.tcl :PORT"; the port is the system's choice
+# pd-gui's main, as "pd-gui.tcl :PORT"; the port is the system's choice, or
+# ::pdtest::port where a GUI before this one had it (pd connects to the port
+# it was given once)
 proc ::pd_connect::create_socket {portno} {
     variable ::pdtest::listener
-    set listener [socket -server ::pdtest::accept -myaddr 127.0.0.1 0]
+    set listener [socket -server ::pdtest::accept -myaddr 127.0.0.1 $::pdtest::port]
     set ::port [lindex [fconfigure $listener -sockname] 2]
     return $::port
 }

@@ -1,6 +1,7 @@
 #include "fuzz_model.h"
 
-#include <tcl.h>
+#include "number_model.h"
+#include "plot_model.h"
 
 #include <climits>
 #include <cmath>
@@ -11,9 +12,6 @@
 namespace fuzz {
 
 namespace {
-
-const char* const colour_names[8] = {"black", "red", "green", "blue",
-                                     "yellow", "magenta", "cyan", "orange"};
 
 // Truncation toward zero with NaN as 0 and the ends of the int range for
 // anything beyond them.
@@ -116,51 +114,6 @@ const std::map<std::string, std::string>& method_table(bool with_ok)
     return with_ok ? full : base;
 }
 
-void Entry::set(const std::string& k, const std::string& v)
-{
-    for (auto& p : kv)
-        if (p.first == k) {
-            p.second = v;
-            return;
-        }
-    kv.emplace_back(k, v);
-}
-
-const std::string* Entry::get(const std::string& k) const
-{
-    for (auto& p : kv)
-        if (p.first == k) return &p.second;
-    return nullptr;
-}
-
-std::string Entry::text() const
-{
-    std::string s;
-    for (auto& p : kv) {
-        if (!s.empty()) s += ' ';
-        s += p.first + ' ' + p.second;
-    }
-    return s;
-}
-
-void Dict::set(const std::string& id, const std::string& k, const std::string& v)
-{
-    exists = true;
-    auto it = map.find(id);
-    if (it == map.end()) {
-        order.push_back(id);
-        it = map.emplace(id, Entry()).first;
-    }
-    it->second.set(k, v);
-}
-
-void Dict::unset()
-{
-    exists = false;
-    order.clear();
-    map.clear();
-}
-
 void View::clear()
 {
     frame.present = false;
@@ -170,35 +123,8 @@ void View::clear()
     outline.present = false;
 }
 
-Model::Model()
-{
-    tcl_ = Tcl_CreateInterp();
-}
-
-Model::~Model()
-{
-    if (tcl_) Tcl_DeleteInterp(tcl_);
-}
-
-std::string Model::fmt_f(double v)
-{
-    if (host_is_arm() && std::isnan(v)) return "nan";
-    char b[512];
-    std::snprintf(b, sizeof b, "%f", v);
-    return b;
-}
-
-// The GUI computes highlighted sizes itself; so does the model, with Tcl.
-std::string Model::tcl_expr(const std::string& value, const char* op)
-{
-    Tcl_SetVar(tcl_, "v", value.c_str(), TCL_GLOBAL_ONLY);
-    std::string script = std::string("expr {$v ") + op + "}";
-    if (Tcl_Eval(tcl_, script.c_str()) != TCL_OK) {
-        gui_error_expected = true;
-        return value;
-    }
-    return Tcl_GetStringResult(tcl_);
-}
+Model::Model() = default;
+Model::~Model() = default;
 
 std::string Model::atom_text(const Atom& a) const
 {
@@ -268,32 +194,27 @@ void Model::drawplot()
     view.frame.width = z;
     view.frame.seq = ++seq_;
     view.ovals.clear();
-    if (dict.exists) {
-        double xmin = std::strtod(fmt_f(p.xmin).c_str(), nullptr);
-        double xspan = std::strtod(fmt_f(p.xspan).c_str(), nullptr);
-        double ymin = std::strtod(fmt_f(p.ymin).c_str(), nullptr);
-        double yspan = std::strtod(fmt_f(p.yspan).c_str(), nullptr);
-        double scale = std::strtod(fmt_f(p.scale).c_str(), nullptr);
-        for (const std::string& id : dict.order) {
-            const Entry& e = dict.map.at(id);
-            const std::string *sx = e.get("x"), *sy = e.get("y"), *ss = e.get("size"),
-                              *sc = e.get("class");
-            if (!sx || !sy || !ss || !sc) continue;
-            double x = std::strtod(sx->c_str(), nullptr), y = std::strtod(sy->c_str(), nullptr),
-                   size = std::strtod(ss->c_str(), nullptr);
-            if (std::isnan(x) || std::isnan(y) || std::isnan(size)) continue;
-            double scx = (x - xmin) / xspan, scy = (y - ymin) / yspan,
-                   half = scale * size * 0.5;
-            if (std::isnan(scx) || std::isnan(scy) || std::isnan(half)) continue;
-            if (!(scx >= 0 && scx <= 1 && scy >= 0 && scy <= 1)) continue;
-            double xp = l + scx * w, yp = t + (1 - scy) * h;
-            Item o;
-            o.present = true;
-            o.r = normal(xp - half, yp - half, xp + half, yp + half);
-            o.colour = *sc;
-            o.seq = ++seq_;
-            view.ovals.push_back(o);
-        }
+    plotmodel::View pv;
+    pv.left = l;
+    pv.top = t;
+    pv.width = w;
+    pv.height = h;
+    pv.xmin = p.xmin;
+    pv.xspan = p.xspan;
+    pv.ymin = p.ymin;
+    pv.yspan = p.yspan;
+    pv.scale = p.scale;
+    for (const std::string& id : dict.order) {
+        const Entry& e = dict.map.at(id);
+        double box[4];
+        // an entry with a position has its size and class too
+        if (!e.has('p') || !plotmodel::oval(pv, e.x, e.y, e.size, box)) continue;
+        Item o;
+        o.present = true;
+        o.r = normal(box[0], box[1], box[2], box[3]);
+        o.colour = dictmodel::colour_name(e.cls);
+        o.seq = ++seq_;
+        view.ovals.push_back(o);
     }
     // the outline and the nubs are raised back over the new items
     if (view.outline.present) view.outline.seq = ++seq_;
@@ -411,10 +332,10 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
     } else if (sel == "setpoint") {
         setpoint(s[0], f[0], f[1], f[2], f[3]);
     } else if (sel == "pointsize") {
-        dict.set(s[0], "size", fmt_f(f[0] > 1 ? f[0] : 1.0));
+        dict.at(s[0]).set_size(f[0] > 1 ? f[0] : 1.0);
         update();
     } else if (sel == "pointcolor") {
-        dict.set(s[0], "class", colour_names[colour_number(trunc_int(f[0]))]);
+        dict.at(s[0]).set_class(colour_number(trunc_int(f[0])));
         update();
     } else if (sel == "pointsizescale") {
         p.scale = f[0] > 1 ? f[0] : 1.0;
@@ -422,9 +343,7 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
     } else if (sel == "highlight") {
         highlight(args);
     } else if (sel == "clear") {
-        dict.unset();
-        hl_exists = false;
-        hl.clear();
+        dict.clear();
         redraw();
     } else if (sel == "xrange" || sel == "yrange" || sel == "range") {
         double d = real(f[1] - f[0]);
@@ -482,15 +401,10 @@ void Model::setpoints(const std::string& name)
     if (t < 0) return error("[quarn.plotter]: setpoints: no text object named " + name);
     const std::vector<Atom>& v = texts[t];
     if (!v.empty() && !rows_ok(v, 4)) return error("[quarn.plotter]: wrong format of text for setpoints");
-    dict.unset();
-    std::string size = fmt_f(p.scale);
-    for (std::size_t i = 0; i < v.size(); i += 4) {
-        std::string id = atom_text(v[i]);
-        dict.set(id, "x", fmt_f(v[i + 1].value()));
-        dict.set(id, "y", fmt_f(v[i + 2].value()));
-        dict.set(id, "size", size);
-        dict.set(id, "class", "black");
-    }
+    std::vector<Dict::Row> rows;
+    for (std::size_t i = 0; i < v.size(); i += 4)
+        rows.push_back({atom_text(v[i]), v[i + 1].value(), v[i + 2].value()});
+    dict.load(rows, p.scale);
     redraw();
 }
 
@@ -503,48 +417,34 @@ void Model::setlabels(const std::string& name)
     for (std::size_t i = 0; i < v.size(); i += 3) {
         const Atom& l = v[i + 1];
         long n = l.is_float() ? trunc_int(l.value()) : std::strtol(l.text.c_str(), nullptr, 10);
-        dict.set(atom_text(v[i]), "class", colour_names[colour_number(n)]);
+        dict.at(atom_text(v[i])).set_class(colour_number(n));
     }
     redraw();
 }
 
 void Model::setpoint(const std::string& id, double x, double y, double size, double colour)
 {
-    dict.set(id, "x", fmt_f(x));
-    dict.set(id, "y", fmt_f(y));
     if (size == 0) {
-        dict.set(id, "size", fmt_f(p.scale));
-        dict.set(id, "class", "black");
+        dict.set_point(id, x, y, p.scale, 0);
     } else {
         int whole = trunc_int(size);
-        dict.set(id, "size", fmt_f(whole < 1 ? 1 : whole));
-        dict.set(id, "class", colour_names[colour_number(trunc_int(colour))]);
+        dict.set_point(id, x, y, whole < 1 ? 1 : whole, colour_number(trunc_int(colour)));
     }
     update();
 }
 
+// A refused highlight only divides back the last one, and draws nothing.
 void Model::highlight(const std::vector<Atom>& args)
 {
-    if (hl_exists) {
-        for (const std::string& item : hl) {
-            if (!dict.exists) continue;
-            auto it = dict.map.find(item);
-            if (it == dict.map.end() || !it->second.get("size")) continue;
-            it->second.set("size", tcl_expr(*it->second.get("size"), "/ 3"));
-        }
-        hl.clear();
-        hl_exists = false;
-    }
-    for (const Atom& a : args)
-        if (a.kind != Atom::Symbol) return error("[quarn.plotter]: highlight takes identifiers as symbols");
+    std::vector<std::string> names;
     for (const Atom& a : args) {
-        if (!dict.exists) continue;
-        auto it = dict.map.find(a.text);
-        if (it == dict.map.end() || !it->second.get("size")) continue;
-        hl.push_back(a.text);
-        hl_exists = true;
-        it->second.set("size", tcl_expr(*it->second.get("size"), "* 3"));
+        if (a.kind != Atom::Symbol) {
+            dict.unhighlight();
+            return error("[quarn.plotter]: highlight takes identifiers as symbols");
+        }
+        names.push_back(a.text);
     }
+    dict.highlight(names);
     update();
 }
 
@@ -817,9 +717,7 @@ void Model::cut()
     // the box is selected alone, in edit mode, shown
     erase();
     view.release_bound = false;
-    dict.unset();
-    hl.clear();
-    hl_exists = false;
+    dict.clear();
     exists = false;
     grabbing = false;
 }

@@ -3,6 +3,7 @@
 // must have on the canvas, and what it prints and outputs.
 #pragma once
 
+#include "dict_model.h"
 #include "fuzz_steps.h"
 
 #include <map>
@@ -11,25 +12,10 @@
 #include <utility>
 #include <vector>
 
-struct Tcl_Interp;
-
 namespace fuzz {
 
-// One entry of the point dictionary: its keys in the order first set.
-struct Entry {
-    std::vector<std::pair<std::string, std::string>> kv;
-    void set(const std::string& k, const std::string& v);
-    const std::string* get(const std::string& k) const;
-    std::string text() const;  // as Tcl writes the dict
-};
-
-struct Dict {
-    bool exists = false;
-    std::vector<std::string> order;
-    std::unordered_map<std::string, Entry> map;
-    void set(const std::string& id, const std::string& k, const std::string& v);
-    void unset();
-};
+using Entry = dictmodel::Entry;
+using Dict = dictmodel::Dict;
 
 struct Rect {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -74,7 +60,6 @@ public:
     // --- the patch around the plotter, as the runner changes it --------
     bool exists = true;       // the plotter is on the patch
     bool ok_enabled = false;  // the class has the dialog's "ok" method
-    bool gui_error_expected = false;  // a line the GUI must fail on
     bool window_open = true;
     int canvas_edit = 0;     // the host's edit flag (one bit)
     int canvas_zoom = 1;
@@ -89,9 +74,7 @@ public:
     bool text_big[2] = {false, false};
 
     Plotter p;
-    Dict dict;
-    bool hl_exists = false;
-    std::vector<std::string> hl;
+    Dict dict;  // the point dictionary and the highlight list
     View view;
 
     // Expected console output and outlet/send output, in order.
@@ -127,7 +110,6 @@ public:
     void select(int state);
     void zoom_method(double z);
 
-    static std::string fmt_f(double v);
 
 private:
     bool hit(int x, int y) const;
@@ -147,10 +129,8 @@ private:
     void canvas_editmode(double f);
     void canvas_selectall();
     std::string realize(const std::string& s) const;
-    std::string tcl_expr(const std::string& value, const char* op);
     std::string atom_text(const Atom& a) const;  // atom_gensym
 
-    Tcl_Interp* tcl_ = nullptr;
     long seq_ = 0;
 };
 

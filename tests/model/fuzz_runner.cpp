@@ -1,5 +1,7 @@
 #include "fuzz_runner.h"
 
+#include "plot_model.h"
+
 #include <tcl.h>
 
 #include <algorithm>
@@ -479,7 +481,6 @@ void Session::begin()
     err_mark_ = gui_->tcl_errors().size();
     rcv_before_ = m_.p.rcv;
     m_.out.clear();
-    m_.gui_error_expected = false;
 }
 
 void Session::run(const Step& s)
@@ -549,7 +550,7 @@ std::string Session::check()
     if (v.ovals.size() > 1000) cov_["checks with over 1000 ovals"]++;
     if (!v.in.empty() || v.out.present) cov_["checks with nubs"]++;
     if (v.outline.present) cov_["checks with an outline"]++;
-    if (m_.hl_exists) cov_["checks with a highlight"]++;
+    if (m_.dict.lit_exists) cov_["checks with a highlight"]++;
     if (m_.p.zoom == 2) cov_["checks at zoom 2"]++;
     if (!m_.p.rcv.empty()) cov_["checks with a receive name"]++;
     if (!m_.p.snd.empty()) cov_["checks with a send name"]++;
@@ -568,43 +569,30 @@ std::string Session::check()
     return mismatch;
 }
 
-// A few "nearest" queries, each answer against a brute force over the GUI's
-// dictionary with the model's ranges: the entries the walk draws, nearest
-// on the plot first, equal distances in the dictionary's order. The answers
-// are read from [print fz_out], which escapes some characters of symbols:
-// the check is made where every drawn identifier prints as itself. Answers
-// change nothing, so the model has nothing to follow; they come after the
-// comparison of the step's output.
+// A few "nearest" queries, each answer against the model's brute force
+// (plot_model.h) over its own dictionary: the entries a redraw draws,
+// nearest on the plot first, equal distances in the dictionary's order.
+// The answers are read from [print fz_out], which escapes some characters
+// of symbols: the check is made where every drawn identifier prints as
+// itself. Answers change nothing, so the model has nothing to follow; they
+// come after the comparison of the step's output.
 std::string Session::compare_picking()
 {
     pdtest::PdGui& g = *gui_;
-    const std::string dict = id_ + "_pointdict";
-    struct Hit {
-        double x, y;
-        std::string key;
-    };
-    std::vector<Hit> drawn;
-    double xmin = std::strtod(Model::fmt_f(m_.p.xmin).c_str(), nullptr);
-    double xspan = std::strtod(Model::fmt_f(m_.p.xspan).c_str(), nullptr);
-    double ymin = std::strtod(Model::fmt_f(m_.p.ymin).c_str(), nullptr);
-    double yspan = std::strtod(Model::fmt_f(m_.p.yspan).c_str(), nullptr);
-    if (m_.dict.exists) {
-        for (const std::string& k : m_.dict.order) {
-            const Entry& e = m_.dict.map.at(k);
-            const std::string *sx = e.get("x"), *sy = e.get("y");
-            if (!sx || !sy || !e.get("size") || !e.get("class")) continue;
-            double x = std::strtod(sx->c_str(), nullptr), y = std::strtod(sy->c_str(), nullptr);
-            double a = (x - xmin) / xspan, b = (y - ymin) / yspan;
-            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1)) continue;
-            if (k.empty() || k.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+-") != std::string::npos) {
-                cov_["picking checks passed over: identifiers print escaped"]++;
-                return "";
-            }
-            drawn.push_back({x, y, k});
+    std::vector<const std::string*> keys;
+    for (const std::string& k : m_.dict.order) {
+        keys.push_back(&k);
+        const Entry& e = m_.dict.map.at(k);
+        double sx = plotmodel::scaled(e.x, m_.p.xmin, m_.p.xspan);
+        double sy = plotmodel::scaled(e.y, m_.p.ymin, m_.p.yspan);
+        if (!e.has('p') || !plotmodel::inside(sx, sy)) continue;
+        if (k.empty() || k.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+-") != std::string::npos) {
+            cov_["picking checks passed over: identifiers print escaped"]++;
+            return "";
         }
+        cov_["picking checks with points drawn"]++;
     }
     cov_["picking checks"]++;
-    if (!drawn.empty()) cov_["picking checks with points drawn"]++;
     const struct {
         double x, y;
         int k;
@@ -626,15 +614,17 @@ std::string Session::compare_picking()
         if (line.compare(0, 8, "fz_out: ") != 0) continue;
         if (i == sizeof queries / sizeof *queries) return "an answer too many: " + shown(line);
         const auto& q = queries[i++];
-        std::vector<std::pair<double, std::string>> best;
-        for (const Hit& h : drawn) {
-            double dx = (h.x - q.x) / xspan * m_.p.width, dy = (h.y - q.y) / yspan * m_.p.height;
-            best.push_back({dx * dx + dy * dy, h.key});
-        }
-        std::stable_sort(best.begin(), best.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        plotmodel::Query pq = {real(q.x), real(q.y), m_.p.xmin, m_.p.xspan, m_.p.ymin,
+                               m_.p.yspan, (double)m_.p.width, (double)m_.p.height};
+        std::vector<plotmodel::Hit> best = plotmodel::nearest(
+            pq, keys, (std::size_t)q.k, [&](const std::string* k, double* x, double* y) {
+                const Entry& e = m_.dict.map.at(*k);
+                *x = e.x;
+                *y = e.y;
+                return e.has('p');
+            });
         std::string want = "fz_out: picked";
-        for (int j = 0; j < q.k && j < (int)best.size(); j++) want += " " + best[j].second;
+        for (const plotmodel::Hit& h : best) want += " " + *keys[h.index];
         if (line != want) {
             d << "nearest " << q.x << " " << q.y << " " << q.k << " answers differ\n  brute force: "
               << shown(want) << "\n  pd:          " << shown(line);
@@ -672,7 +662,6 @@ std::string Session::compare()
           << "\n--- while evaluating ---\n" << e.chunk.substr(0, 1500);
         return d.str();
     }
-    if (m_.gui_error_expected) return "the model expects the GUI to fail on a line";
 
     // the point dictionary
     const std::string dict = id_ + "_pointdict", list = id_ + "_highlighted";
@@ -695,7 +684,7 @@ std::string Session::compare()
             return d.str();
         }
         for (const std::string& k : keys) {
-            std::string e = g.dict_get(dict, {k}), want = m_.dict.map.at(k).text();
+            std::string e = g.dict_get(dict, {k}), want = m_.dict.map.at(k).text(host_double);
             if (e != want) {
                 d << "entry " << shown(k) << " differs\n  model: " << want << "\n  GUI:   " << e;
                 return d.str();
@@ -703,10 +692,10 @@ std::string Session::compare()
         }
     }
     bool hl = g.var_exists(list);
-    if (hl != m_.hl_exists) return std::string("highlight list ") + (hl ? "present, should not be" : "missing");
-    if (hl && g.list_var(list) != m_.hl) {
+    if (hl != m_.dict.lit_exists) return std::string("highlight list ") + (hl ? "present, should not be" : "missing");
+    if (hl && g.list_var(list) != m_.dict.lit) {
         d << "highlight list differs: model";
-        for (auto& s : m_.hl) d << " " << shown(s);
+        for (auto& s : m_.dict.lit) d << " " << shown(s);
         d << "; GUI " << shown(g.eval("set " + list));
         return d.str();
     }

@@ -1,48 +1,7 @@
-// The GUI's walk on the plug-in's copy, and base64 text (pick_walk.h).
-#include "pick_walk.h"
+// Base64 text written in bounded pieces (base64.h).
+#include "base64.h"
 
 #include <string.h>
-
-// --- the walk ------------------------------------------------------------
-
-int pick_place(const t_pick *p, uint32_t i, const t_pick_view *v, double box[4])
-{
-    const t_pick_entry *e = &p->p_entry[i];
-    if (!pick_entry_is_positioned(e) || !p->p_style) return -1;
-    const t_pick_style *s = &p->p_style[pick_style_of(p, i)];
-    if (s->s_keys != (PICK_HAS_SIZE | PICK_HAS_CLASS)) return -1;
-    double sx = (pick_value(e->e_x) - v->v_xmin) / v->v_xspan;
-    double sy = (pick_value(e->e_y) - v->v_ymin) / v->v_yspan;
-    double r = v->v_scale * s->s_size * 0.5;
-    // a NaN anywhere was an error in one of Tcl's steps; a NaN sx or sy
-    // fails the test below as well
-    if (r != r) return -1;
-    if (!(sx >= 0 && sx <= 1 && sy >= 0 && sy <= 1)) return -1;
-    double px = (double)v->v_left + sx * (double)v->v_width;
-    double py = (double)v->v_top + (1.0 - sy) * (double)v->v_height;
-    box[0] = px - r;
-    box[1] = py - r;
-    box[2] = px + r;
-    box[3] = py + r;
-    return s->s_class;
-}
-
-uint32_t pick_walk(const t_pick *p, const t_pick_view *v, uint32_t *from, uint32_t room,
-                   double *box, uint32_t *entry, uint8_t *fill)
-{
-    uint32_t i = *from, n = 0;
-    for (; i < p->p_n && n < room; i++) {
-        int c = pick_place(p, i, v, box + 4 * n);
-        if (c < 0) continue;
-        entry[n] = i;
-        fill[n] = (uint8_t)c;
-        n++;
-    }
-    *from = i;
-    return n;
-}
-
-// --- base64 --------------------------------------------------------------
 
 static constexpr char digits[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
