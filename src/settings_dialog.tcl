@@ -25,6 +25,14 @@ proc ::qplot::reply_word {value} {
 proc ::qplot::dialog_var {id field} {
     return var_${field}_[string trimleft $id .]
 }
+# The fields live as long as the dialog's window, however it closes (OK,
+# Cancel, the close box, or the host closing it with its box). The window's
+# Destroy binding also fires for each of its widgets as they go with it.
+proc ::qplot::dialog_gone {id} {
+    variable dialog_fields
+    if {[winfo exists $id]} return
+    foreach field $dialog_fields {unset -nocomplain ::[dialog_var $id $field]}
+}
 # A row of the dialog in frame f: two labelled entries, f.A and f.B, their
 # labels f.lA and f.lB.
 proc ::qplot::dialog_entries {f a atext avar b btext bvar} {
@@ -58,6 +66,7 @@ proc qplot_properties {id width height outline latch snd rcv hover} {
     toplevel $id
     wm title $id {[quarn.plotter] Properties}
     wm protocol $id WM_DELETE_WINDOW [concat qplot_cancel $id]
+    bind $id <Destroy> [list ::qplot::dialog_gone $id]
 
     ::qplot::dialog_entries $id.size w "Width:" $var_width h "Height:" $var_height
 

@@ -79,6 +79,12 @@ protected:
         return d.size() == 1 ? d[0] : "";
     }
 
+    // The dialog's field variables still in the GUI, "" once it closed.
+    std::string fields_left(const std::string& dlg)
+    {
+        return gui.eval("info globals var_*_" + dlg.substr(1));
+    }
+
     std::string var(const std::string& dlg, const std::string& field)
     {
         return gui.eval("set ::var_" + field + "_" + dlg.substr(1));
@@ -328,6 +334,7 @@ TEST_F(Dialog, CancelAndCloseBoxApplyNothing)
             gui.sync();
         }
         EXPECT_TRUE(dialogs().empty());
+        EXPECT_EQ(fields_left(dlg), "");
         EXPECT_EQ(frame(), (std::vector<double>{30, 40, 90, 90}));
         EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "r1"}));
         EXPECT_EQ(who_hears(gui, "r1"), "plotter");
@@ -342,7 +349,8 @@ TEST_F(Dialog, OneDialogPerBoxClosedWithTheBox)
     add(200, 40, "quarn.plotter 60 50");
     gui.sync();
     ASSERT_FALSE(open_dialog().empty());
-    ASSERT_FALSE(open_dialog().empty());  // the same box again: still one
+    std::string first = open_dialog();  // the same box again: still one
+    ASSERT_FALSE(first.empty());
     gui.send(w + " done-popup 0 205 45;");
     gui.sync();
     ASSERT_EQ(dialogs().size(), 2u);
@@ -353,9 +361,11 @@ TEST_F(Dialog, OneDialogPerBoxClosedWithTheBox)
     EXPECT_EQ(gui.object_ids(w).size(), 1u);
     std::vector<std::string> left = dialogs();
     ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(fields_left(first), "");
     EXPECT_EQ(var(left[0], "width"), "60");
     press(left[0], "ok");
     EXPECT_TRUE(dialogs().empty());
+    EXPECT_EQ(fields_left(left[0]), "");
 }
 
 // Names made to break out of a Tcl word are shown exactly as they are, and
