@@ -18,8 +18,9 @@ namespace {
 const float interesting[] = {0, -0.0f, 1, 0.5f, -1, 9, 9.99f, 10, 10.7f, 11.9f, -5, 1e12f,
                              2147483520.0f, 2147483648.0f, -2147483648.0f, INFINITY, -INFINITY,
                              NAN};
-const char *const words[] = {"-outline", "-latch", "-send", "-receive", "empty", "-", "",
-                             "out",      "in",     "-Send", "-outline ", "emptyy", "10"};
+const char *const words[] = {"-outline", "-latch", "-send",  "-receive", "empty",
+                             "-",        "",       "out",    "in",       "-Send",
+                             "-outline ", "emptyy", "10",    "-hover",   "-hover "};
 
 struct Atoms {
     std::deque<std::string> texts;
@@ -82,6 +83,8 @@ bool reference(const std::vector<t_atom> &v, t_qplot_args *r)
             r->outline = 1, i++;
         else if (is_word(a, "-latch"))
             r->latch = 1, i++;
+        else if (is_word(a, "-hover"))
+            r->hover = 1, i++;
         else if (is_word(a, "-send") || is_word(a, "-receive")) {
             if (i + 1 == n || v[i + 1].a_type != A_SYMBOL) return false;
             t_symbol *s = v[i + 1].a_w.w_symbol;
@@ -142,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (got.width < 10 || got.height < 10) fail("minimum size", a);
     if (got.outline != want.outline) fail("outline", a);
     if (got.latch != want.latch) fail("latch", a);
+    if (got.hover != want.hover) fail("hover", a);
     if (got.snd != want.snd) fail("send name", a);
     if (got.rcv != want.rcv) fail("receive name", a);
     if (got.flag_send != want.flag_send) fail("-send flag", a);

@@ -1,10 +1,21 @@
 #!/bin/bash
 # Builds the plug-in and opens the demo patch in the real Pd. Without a
 # display it runs Pd and its GUI under an Xvfb of its own and saves a
-# screenshot of the patch window instead, as demo/demo.png (the picture the
-# README shows).
+# screenshot of the patch window instead, as build-demo/demo.png, so that
+# the checkout stays as it was. With --refresh-picture it takes the
+# screenshot under its own Xvfb, display or not, and also copies it over
+# demo/demo.png, the picture the README shows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+refresh=0
+case "${1:-}" in
+  "") ;;
+  --refresh-picture) refresh=1 ;;
+  *)
+    echo "usage: scripts/demo.sh [--refresh-picture]" >&2
+    exit 2
+    ;;
+esac
 . "$top/scripts/deps.sh"
 qplot_need $qplot_build_packages puredata-gui puredata-doc xvfb xauth x11-utils imagemagick
 
@@ -12,7 +23,7 @@ build="$top/build-demo"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQPLOT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] && [ $refresh = 0 ]; then
   exec pd -noprefs -path "$build/src" -open "$top/demo/demo.pd"
 fi
 
@@ -38,6 +49,10 @@ shot() {
   wait "$pd" 2>/dev/null || true
   return $status
 }
-qplot_with_display shot
-cp "$build/demo.png" "$top/demo/demo.png"
-echo "screenshot: $top/demo/demo.png"
+# the picture is taken on a screen of its own, whatever display there is
+(unset DISPLAY; qplot_with_display shot)
+echo "screenshot: $build/demo.png"
+if [ $refresh = 1 ]; then
+  cp "$build/demo.png" "$top/demo/demo.png"
+  echo "the README's picture refreshed: $top/demo/demo.png"
+fi

@@ -88,6 +88,28 @@ qplot_build_windows_host() {
   fi
 }
 
+# qplot_build_arm_host DIR CROSS [MAKE ARGUMENTS...]: the release unpacked
+# into DIR and its DIR/bin/pd built for ARM Linux with Debian's cross
+# compiler CROSS-gcc (aarch64-linux-gnu, arm-linux-gnueabihf), to run under
+# qemu-user with that architecture's libraries (/usr/CROSS); DIR/tcl its GUI
+# Tcl, for the GUI of this machine. No ALSA or OSS: the build takes the
+# dummy audio back end (the tests run with -nosound -nomidi). Skipped while
+# DIR/bin/pd is there and newer than the archive.
+qplot_build_arm_host() {
+  local dir=$1 cross=$2 status=0
+  shift 2
+  qplot_unpack_host "$dir" bin/pd "for $cross $*" || status=$?
+  [ $status = 1 ] && return 0
+  [ $status = 0 ] || return 1
+  if ! make -C "$dir/src" -f makefile.gnu -j"$(nproc)" pd CC="$cross-gcc" ALSA=false OSS=false \
+      "$@" >"$dir/build.log" 2>&1; then
+    tail -n 40 "$dir/build.log" >&2
+    echo "building the $cross host in $dir failed (log: $dir/build.log)" >&2
+    rm -f "$dir/bin/pd"
+    return 1
+  fi
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release"
   qplot_build_host "$qplot_host_root/pure-data-$qplot_host_release-double" MORECFLAGS=-DPD_FLOATSIZE=64

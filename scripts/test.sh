@@ -6,11 +6,15 @@
 #   Debian's packaged Pd 0.53.1            plain and sanitized plug-in
 #   Pd 0.56-5, built from its source       plain and sanitized plug-in
 #   Pd 0.56-5 built with 64-bit floats     the 64-bit plug-in
-# Last, it builds the release plug-ins (Windows too), checks what they link
-# against and packs them (scripts/package.sh), and runs the Windows one in
-# Pd 0.56-5 built for Windows, under wine (scripts/windows-host.sh). Every
-# run goes on after a failure; the summary comes last, and the script fails
-# if any run failed.
+# Last, it builds the release plug-ins of every platform (Linux on amd64,
+# arm64 and armv7, Windows, macOS on Apple silicon and Intel), checks what
+# they link against and packs them (scripts/package.sh), runs the Windows
+# one in Pd 0.56-5 built for Windows, under wine (scripts/windows-host.sh),
+# and the ARM ones in Pd 0.56-5 built for ARM, under qemu, with the host
+# tests (scripts/arm-host.sh). Every run goes on after a failure; the
+# summary comes last, a line per run, and the script fails if any run
+# failed. A run whose toolchain cannot be installed here says so and counts
+# as skipped, not passed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -85,23 +89,32 @@ all_suites() {
 qplot_with_display all_suites
 
 
-# step TITLE COMMAND...: one more step of the run, counted in the summary
+# step TITLE COMMAND...: one more step of the run, counted in the summary;
+# a command that exits with 77 could not run here (its toolchain cannot be
+# installed) and is counted as skipped.
 step() {
-  local title=$1
+  local title=$1 status=0
   shift
   echo
   echo "== $title"
-  if "$@"; then
-    summary+=("passed  $title")
-  else
-    summary+=("FAILED  $title")
-    failed=1
-  fi
+  "$@" || status=$?
+  case $status in
+    0) summary+=("passed  $title") ;;
+    77) summary+=("skipped $title") ;;
+    *) summary+=("FAILED  $title"); failed=1 ;;
+  esac
 }
 
-step "release plug-ins for Linux and Windows, and their archives" bash "$top/scripts/package.sh"
+step "release plug-ins for Linux and Windows, and their archives" \
+  bash "$top/scripts/package.sh" linux windows
+step "macOS arm64 and x86_64: the fat plug-ins, their Mach-O tables, and their archive" \
+  bash "$top/scripts/package.sh" macos
 step "the Windows plug-in in Pd $qplot_host_release for Windows, under wine" \
   bash "$top/scripts/windows-host.sh"
+step "Linux arm64: the plug-ins, their archive, and the host tests in Pd $qplot_host_release for arm64 under qemu" \
+  bash "$top/scripts/arm-host.sh" arm64
+step "Linux armv7: the plug-ins, their archive, and the host tests in Pd $qplot_host_release for armv7 under qemu" \
+  bash "$top/scripts/arm-host.sh" armv7
 # a representative part of the suite (the heavy scale, fault and fuzz runs
 # left out), pd under valgrind's memcheck, Debian's host, plain plug-in
 step "host tests with pd under valgrind's memcheck" bash "$top/scripts/memcheck.sh" \
@@ -110,7 +123,14 @@ step "fuzzing the pure pieces" bash "$top/scripts/fuzz.sh" "${QPLOT_FUZZ_SECONDS
 
 echo
 echo "== summary"
+passed=0 failures=0 skipped=0
 for line in "${summary[@]}"; do
   echo "   $line"
+  case "$line" in
+    passed*) passed=$((passed + 1)) ;;
+    skipped*) skipped=$((skipped + 1)) ;;
+    *) failures=$((failures + 1)) ;;
+  esac
 done
+echo "runs: $passed passed, $failures failed, $skipped skipped"
 exit $failed

@@ -5,20 +5,20 @@
 # tests/windows_host_test.cpp over -guiport like every host test. The
 # plug-in is the one in the Windows archive that scripts/package.sh packs
 # (run first); the test installs it into the prefix's %AppData%\Pd. Where
-# wine cannot be installed, it says so in one line and succeeds.
+# wine cannot be installed, it says so in one line and exits with 77.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/deps.sh"
 qplot_need $qplot_build_packages $qplot_test_packages $qplot_host_packages $qplot_package_packages
 if ! (qplot_need $qplot_wine_packages); then
   echo "Windows host run skipped: wine ($qplot_wine_packages) cannot be installed here"
-  exit 0
+  exit 77
 fi
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 if [ ! -x "$wine" ]; then
   echo "Windows host run skipped: no wine64 loader after installing $qplot_wine_packages"
-  exit 0
+  exit 77
 fi
 . "$top/scripts/hosts.sh"
 
@@ -26,8 +26,8 @@ jobs=$(nproc)
 winhost=$qplot_host_root/pure-data-$qplot_host_release-windows
 qplot_build_windows_host "$winhost"
 
-echo "release archives (scripts/package.sh, log in $qplot_host_root/windows-package.log)"
-if ! bash "$top/scripts/package.sh" >"$qplot_host_root/windows-package.log" 2>&1; then
+echo "release archive (scripts/package.sh windows, log in $qplot_host_root/windows-package.log)"
+if ! bash "$top/scripts/package.sh" windows >"$qplot_host_root/windows-package.log" 2>&1; then
   tail -n 40 "$qplot_host_root/windows-package.log" >&2
   exit 1
 fi

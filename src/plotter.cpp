@@ -40,6 +40,7 @@ static void *qplot_new(t_symbol *, int argc, t_atom *argv)
     pd_bind(&x->x_obj.ob_pd, x->x_bindname);
 
     x->x_latch = args.latch;
+    x->x_hover = args.hover;
     x->x_rcv = x->x_rcv_raw = x->x_snd = x->x_snd_raw = &s_;
     x->x_edit = x->x_glist->gl_edit;
     x->x_outline = args.outline;

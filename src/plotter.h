@@ -35,8 +35,8 @@ struct t_qplot {
     int x_zoom;
     int x_width;               // unzoomed pixels, at least 10
     int x_height;              // unzoomed pixels, at least 10
-    int x_cursor_x;            // 0..x_width from the left edge
-    int x_cursor_y;            // 0..x_height from the bottom edge
+    double x_cursor_x;         // 0..x_width from the left edge, unzoomed
+    double x_cursor_y;         // 0..x_height from the bottom edge, unzoomed
     int x_snd_set;
     int x_rcv_set;
     int x_edit;                // the canvas's edit mode as the look was
@@ -44,6 +44,7 @@ struct t_qplot {
     int x_selected;
     int x_outline;
     int x_latch;
+    int x_hover;               // report the pointer's place while it moves over the plot
     t_symbol *x_rcv;           // receive name, or &s_
     t_receive_proxy *x_rcv_proxy;  // bound to x_rcv and hands its messages on
     t_symbol *x_rcv_raw;
@@ -105,6 +106,8 @@ int qplot_answering(const t_qplot *x);
 // For the plotter's destruction: every delivery under way learns of it.
 void qplot_deliveries_end(t_qplot *x);
 
-// plotter_save.cpp: the patch line and the names as written
+// plotter_save.cpp: the patch line and the names as written; why the name s
+// could not be saved and read back as itself, or null if it can
 void qplot_get_snd_rcv(t_qplot *x);
+const char *qplot_name_fault(t_qplot *x, t_symbol *s);
 void qplot_save_setup(t_class *c);

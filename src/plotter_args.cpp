@@ -58,6 +58,8 @@ int qplot_parse_args(int argc, const t_atom *argv, t_qplot_args *out)
             out->outline = 1;
         else if (is_symbol(a, "-latch"))
             out->latch = 1;
+        else if (is_symbol(a, "-hover"))
+            out->hover = 1;
         else if (is_symbol(a, "-send") || is_symbol(a, "-receive")) {
             int send = is_symbol(a, "-send");
             if (i + 1 >= argc || argv[i + 1].a_type != A_SYMBOL) return 0;

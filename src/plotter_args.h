@@ -8,6 +8,7 @@ struct t_qplot_args {
     int height = 10;
     int outline = 1;
     int latch = 0;
+    int hover = 0;
     t_symbol *snd = nullptr;     // null: no send name given
     t_symbol *rcv = nullptr;     // null: no receive name given
     int flag_send = 0;
@@ -33,5 +34,6 @@ int qplot_arg_switch(t_float f);
 
 // Reads width, height, outline and latch positionally, then the send and
 // receive names (only after all four numbers), then the flags "-outline",
-// "-latch", "-send NAME" and "-receive NAME". Returns 0 for improper args.
+// "-latch", "-hover", "-send NAME" and "-receive NAME". Returns 0 for
+// improper args.
 int qplot_parse_args(int argc, const t_atom *argv, t_qplot_args *out);

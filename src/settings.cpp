@@ -10,6 +10,16 @@ static t_symbol *qplot_name_in_use(t_qplot *x, t_symbol *s)
     return s == gensym("empty") ? &s_ : canvas_realizedollar(x->x_glist, s);
 }
 
+// A new name that saving could not write so that the patch makes the box
+// again with it is refused, and the name in use stays: a patch saved with it
+// would lose the box.
+static int qplot_name_refused(t_qplot *x, const char *which, t_symbol *s)
+{
+    const char *fault = qplot_name_fault(x, s);
+    if (fault) pd_error(x, "[quarn.plotter]: %s name refused: %s", which, fault);
+    return fault != 0;
+}
+
 // Each name is kept twice: expanded, to send to, and as written, to save and
 // show. A name that expands to the one in use changes nothing, not even the
 // written form.
@@ -17,7 +27,7 @@ void qplot_send(t_qplot *x, t_symbol *s)
 {
     if (s == &s_) return;
     t_symbol *n = qplot_name_in_use(x, s);
-    if (n == x->x_snd) return;
+    if (n == x->x_snd || qplot_name_refused(x, "send", s)) return;
     x->x_snd_set = 1;
     x->x_snd = n;
     x->x_snd_raw = s;
@@ -84,7 +94,7 @@ void qplot_receive(t_qplot *x, t_symbol *s)
 {
     if (s == &s_) return;
     t_symbol *n = qplot_name_in_use(x, s);
-    if (n == x->x_rcv) return;
+    if (n == x->x_rcv || qplot_name_refused(x, "receive", s)) return;
     qplot_receive_release(x);
     x->x_rcv_set = 1;
     x->x_rcv = n;
@@ -111,6 +121,15 @@ static void qplot_latch(t_qplot *x, t_floatarg f)
     x->x_latch = f != 0;
 }
 
+// "hover 0/1" switches the reports of the pointer moving over the plot, as
+// "latch" its setting. "hover X Y" is such a report, which may reach this
+// or another plotter through a receive name that is also a send name: it
+// is taken and changes nothing, so that a report never switches hover.
+static void qplot_hover(t_qplot *x, t_symbol *, int argc, t_atom *argv)
+{
+    if (argc < 2) x->x_hover = atom_getfloatarg(0, argc, argv) != 0;
+}
+
 void qplot_settings_setup(t_class *c)
 {
     receive_proxy_class = class_new(gensym("quarn.plotter receive"), 0, 0,
@@ -118,6 +137,7 @@ void qplot_settings_setup(t_class *c)
     class_addanything(receive_proxy_class, (t_method)receive_proxy_any);
     class_addmethod(c, (t_method)qplot_outline, gensym("outline"), A_DEFFLOAT, A_NULL);
     class_addmethod(c, (t_method)qplot_latch, gensym("latch"), A_DEFFLOAT, A_NULL);
+    class_addmethod(c, (t_method)qplot_hover, gensym("hover"), A_GIMME, A_NULL);
     class_addmethod(c, (t_method)qplot_send, gensym("send"), A_DEFSYM, A_NULL);
     class_addmethod(c, (t_method)qplot_receive, gensym("receive"), A_DEFSYM, A_NULL);
 }

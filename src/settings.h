@@ -1,10 +1,10 @@
-// Settings after creation (send, receive, outline, latch) and the
-// properties dialog that edits all six.
+// Settings after creation (send, receive, outline, latch, hover) and the
+// properties dialog that edits all seven.
 #pragma once
 
 #include "plotter.h"
 
-// settings.cpp: send, receive, outline and latch
+// settings.cpp: send, receive, outline, latch and hover
 void qplot_send(t_qplot *x, t_symbol *s);
 void qplot_receive(t_qplot *x, t_symbol *s);
 void qplot_receive_bind(t_qplot *x);

@@ -1,6 +1,6 @@
 // The properties dialog: its Tcl, sent to the GUI once at load, the
-// properties hook that opens it, and "ok", its reply, which applies all six
-// settings. The dialog itself is in settings_dialog.tcl.
+// properties hook that opens it, and "ok", its reply, which applies all
+// seven settings. The dialog itself is in settings_dialog.tcl.
 #include <stdio.h>
 #include <string.h>
 
@@ -46,15 +46,16 @@ void qplot_properties(t_gobj *z, t_glist *owner)
     size_t len = (size_t)n;
     if (!qplot_append_word(line, &len, x->x_snd_raw->s_name) ||
         !qplot_append_word(line, &len, x->x_rcv_raw->s_name) ||
-        len + 2 >= sizeof(line)) {
+        len + 4 >= sizeof(line)) {
         pd_error(x, "[quarn.plotter]: names too long for the properties dialog");
         return;
     }
-    memcpy(line + len, " \n", 3);
+    memcpy(line + len, x->x_hover ? " 1 \n" : " 0 \n", 5);
     gfxstub_new(&x->x_obj.ob_pd, x, line);
 }
 
-// The six settings as the dialog shows them and "ok" takes them.
+// The seven settings as the dialog shows them and "ok" takes them.
+enum { QPLOT_SETTINGS = 7 };
 static void qplot_settings_atoms(t_qplot *x, t_atom *at)
 {
     qplot_get_snd_rcv(x);
@@ -64,20 +65,22 @@ static void qplot_settings_atoms(t_qplot *x, t_atom *at)
     SETFLOAT(&at[3], x->x_latch);
     SETSYMBOL(&at[4], x->x_snd_raw);
     SETSYMBOL(&at[5], x->x_rcv_raw);
+    SETFLOAT(&at[6], x->x_hover);
 }
 
 // The dialog's reply, also accepted from any other sender. Sizes follow the
 // creation rule (truncated; below 10, or not a finite int, gives 10); the
 // names go through the "send" and "receive" handlers, so an unchanged name
-// changes nothing. The change can be undone with the host's Undo, which
-// sends "ok" with the settings from before (the host records nothing while
-// it undoes or redoes, nor a change that changed nothing). Nothing is drawn
-// while the box is not shown; shown, the box is drawn anew where it lies
-// among the canvas's items, its look included, and its cords are moved to
-// its new edges.
+// changes nothing. Hover is the seventh value, which an "ok" of six values,
+// as patches made before hover send it, leaves as it is. The change can be
+// undone with the host's Undo, which sends "ok" with the settings from
+// before (the host records nothing while it undoes or redoes, nor a change
+// that changed nothing). Nothing is drawn while the box is not shown; shown,
+// the box is drawn anew where it lies among the canvas's items, its look
+// included, and its cords are moved to its new edges.
 static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
 {
-    t_atom before[6], after[6];
+    t_atom before[QPLOT_SETTINGS], after[QPLOT_SETTINGS];
     qplot_settings_atoms(x, before);
     x->x_width = qplot_arg_size(atom_getfloatarg(0, argc, argv));
     x->x_height = qplot_arg_size(atom_getfloatarg(1, argc, argv));
@@ -85,8 +88,10 @@ static void qplot_ok(t_qplot *x, t_symbol *, int argc, t_atom *argv)
     x->x_latch = qplot_arg_switch(atom_getfloatarg(3, argc, argv));
     qplot_send(x, atom_getsymbolarg(4, argc, argv));
     qplot_receive(x, atom_getsymbolarg(5, argc, argv));
+    if (argc > 6 && argv[6].a_type == A_FLOAT) x->x_hover = qplot_arg_switch(argv[6].a_w.w_float);
     qplot_settings_atoms(x, after);
-    pd_undo_set_objectstate(x->x_glist, &x->x_obj.ob_pd, gensym("ok"), 6, before, 6, after);
+    pd_undo_set_objectstate(x->x_glist, &x->x_obj.ob_pd, gensym("ok"), QPLOT_SETTINGS, before,
+                            QPLOT_SETTINGS, after);
     canvas_dirty(x->x_glist, 1);
     if (!qplot_isvisible(x)) return;
     qplot_redraw_now(x);

@@ -48,6 +48,7 @@ struct Case {
     int width, height, outline, latch;
     const char *snd, *rcv;  // null: none
     int flag_send, flag_receive, flagmode;
+    int hover = 0;
 };
 
 std::string name(t_symbol *s) { return s ? s->s_name : "(none)"; }
@@ -81,6 +82,12 @@ TEST(CreationArgs, ProperArgumentsSetEveryField)
         {{"-receive", "r1", "-receive", "empty"}, 10, 10, 1, 0, nullptr, "r1", 0, 1, 1},
         {{"100", "50", "0", "0", "out", "in", "-send", "s2", "-outline"}, 100, 50, 1, 0, "s2", "in", 1, 0, 1},
         {{"30", "30", "0", "1", "out", "in", "-latch"}, 30, 30, 0, 1, "out", "in", 0, 0, 1},
+        // hover only as a flag: after the six positional arguments, or in
+        // place of them; as the fifth atom it is a send name
+        {{"100", "50", "1", "0", "out", "in", "-hover"}, 100, 50, 1, 0, "out", "in", 0, 0, 1, 1},
+        {{"-hover"}, 10, 10, 1, 0, nullptr, nullptr, 0, 0, 1, 1},
+        {{"40", "-hover", "-latch", "-hover"}, 40, 10, 1, 1, nullptr, nullptr, 0, 0, 1, 1},
+        {{"100", "50", "0", "0", "-hover"}, 100, 50, 0, 0, "-hover", nullptr, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         Symbols s;
@@ -97,6 +104,7 @@ TEST(CreationArgs, ProperArgumentsSetEveryField)
         EXPECT_EQ(a.flag_send, c.flag_send) << what;
         EXPECT_EQ(a.flag_receive, c.flag_receive) << what;
         EXPECT_EQ(a.flagmode, c.flagmode) << what;
+        EXPECT_EQ(a.hover, c.hover) << what;
     }
 }
 

@@ -24,20 +24,20 @@ std::string dialog_script()
     return text.substr(start);
 }
 
-// The six settings a dialog holds, in the order of the "ok" reply.
+// The seven settings a dialog holds, in the order of the "ok" reply.
 struct Shown {
-    std::string width, height, outline, latch, snd, rcv;
+    std::string width, height, outline, latch, snd, rcv, hover = "0";
     bool operator==(const Shown& o) const
     {
         return width == o.width && height == o.height && outline == o.outline &&
-               latch == o.latch && snd == o.snd && rcv == o.rcv;
+               latch == o.latch && snd == o.snd && rcv == o.rcv && hover == o.hover;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Shown& s)
 {
     return os << "{" << s.width << " " << s.height << " " << s.outline << " " << s.latch
-              << " [" << s.snd << "] [" << s.rcv << "]}";
+              << " [" << s.snd << "] [" << s.rcv << "] " << s.hover << "}";
 }
 
 // What a user changes before pressing a button; unset fields are left alone.
@@ -47,6 +47,7 @@ struct Edit {
     int outline = -1, latch = -1;  // -1: leave, 0: untick, 1: tick
     const char* snd = nullptr;
     const char* rcv = nullptr;
+    int hover = -1;
 };
 
 // A plotter at 30 40 on its own patch, with its dialog opened and used
@@ -78,6 +79,12 @@ protected:
         return d.size() == 1 ? d[0] : "";
     }
 
+    // The dialog's field variables still in the GUI, "" once it closed.
+    std::string fields_left(const std::string& dlg)
+    {
+        return gui.eval("info globals var_*_" + dlg.substr(1));
+    }
+
     std::string var(const std::string& dlg, const std::string& field)
     {
         return gui.eval("set ::var_" + field + "_" + dlg.substr(1));
@@ -85,8 +92,8 @@ protected:
 
     Shown shown(const std::string& dlg)
     {
-        return {var(dlg, "width"), var(dlg, "height"), var(dlg, "outline"),
-                var(dlg, "latch"), var(dlg, "snd"),    var(dlg, "rcv")};
+        return {var(dlg, "width"), var(dlg, "height"), var(dlg, "outline"), var(dlg, "latch"),
+                var(dlg, "snd"),   var(dlg, "rcv"),    var(dlg, "hover")};
     }
 
     // What the plotter's next dialog shows; that dialog is cancelled.
@@ -123,6 +130,7 @@ protected:
         tick(dlg + ".tics.latch", e.latch);
         type(dlg + ".snd_rcv.snd", e.snd);
         type(dlg + ".snd_rcv.rcv", e.rcv);
+        tick(dlg + ".tics.hover", e.hover);
     }
 
     void press(const std::string& dlg, const std::string& button)
@@ -169,11 +177,12 @@ TEST(DialogScript, SentOncePerLoadAsTheFileHasIt)
     std::string script = dialog_script();
     EXPECT_EQ(count(sent, script), 1u);
     EXPECT_EQ(count(sent, "proc qplot_properties "), 1u);
-    EXPECT_EQ(gui.eval("info args qplot_properties"), "id width height outline latch snd rcv");
+    EXPECT_EQ(gui.eval("info args qplot_properties"),
+              "id width height outline latch snd rcv hover");
     EXPECT_EQ(gui.eval("info args pd"), "args");
 }
 
-// The dialog shows the six settings, the names as written, in entries and
+// The dialog shows the seven settings, the names as written, in entries and
 // checkbuttons bound to the dialog's own variables.
 TEST_F(Dialog, OpensFromThePopupWithTheSettings)
 {
@@ -189,6 +198,7 @@ TEST_F(Dialog, OpensFromThePopupWithTheSettings)
         {".size.w", "-textvariable", "var_width_"},    {".size.h", "-textvariable", "var_height_"},
         {".tics.outline", "-variable", "var_outline_"}, {".tics.latch", "-variable", "var_latch_"},
         {".snd_rcv.snd", "-textvariable", "var_snd_"},  {".snd_rcv.rcv", "-textvariable", "var_rcv_"},
+        {".tics.hover", "-variable", "var_hover_"},
     };
     for (const auto& b : bound)
         EXPECT_EQ(gui.eval(dlg + b.widget + " cget " + b.option), b.var + vid) << b.widget;
@@ -324,6 +334,7 @@ TEST_F(Dialog, CancelAndCloseBoxApplyNothing)
             gui.sync();
         }
         EXPECT_TRUE(dialogs().empty());
+        EXPECT_EQ(fields_left(dlg), "");
         EXPECT_EQ(frame(), (std::vector<double>{30, 40, 90, 90}));
         EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "r1"}));
         EXPECT_EQ(who_hears(gui, "r1"), "plotter");
@@ -338,7 +349,8 @@ TEST_F(Dialog, OneDialogPerBoxClosedWithTheBox)
     add(200, 40, "quarn.plotter 60 50");
     gui.sync();
     ASSERT_FALSE(open_dialog().empty());
-    ASSERT_FALSE(open_dialog().empty());  // the same box again: still one
+    std::string first = open_dialog();  // the same box again: still one
+    ASSERT_FALSE(first.empty());
     gui.send(w + " done-popup 0 205 45;");
     gui.sync();
     ASSERT_EQ(dialogs().size(), 2u);
@@ -349,9 +361,11 @@ TEST_F(Dialog, OneDialogPerBoxClosedWithTheBox)
     EXPECT_EQ(gui.object_ids(w).size(), 1u);
     std::vector<std::string> left = dialogs();
     ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(fields_left(first), "");
     EXPECT_EQ(var(left[0], "width"), "60");
     press(left[0], "ok");
     EXPECT_TRUE(dialogs().empty());
+    EXPECT_EQ(fields_left(left[0]), "");
 }
 
 // Names made to break out of a Tcl word are shown exactly as they are, and
@@ -360,7 +374,7 @@ TEST_F(Dialog, HostileNamesAreShownAsTheyAreAndRunNothing)
 {
     const char* const names[] = {
         "[set ::pwned 1]", "{", "}", "}{[set ::pwned 2]", "$::pwned", "\"[set ::pwned 3]\"",
-        "a\"b{c", "x]\t[set ::pwned 4]", "%s%d",
+        "a\"b{c", "x]\v[set ::pwned 4]", "%s%d",
     };
     // what OK makes of a name: ; , \ { } are dropped
     auto sent_back = [](std::string n) {
@@ -394,7 +408,7 @@ TEST_F(Dialog, NamesTooLongForTheDialogOpenNone)
     const struct {
         std::size_t length;
         bool opens;
-    } cases[] = {{473, true}, {474, false}, {2000, false}};
+    } cases[] = {{471, true}, {472, false}, {2000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         gui.send("#" + id + " send " + std::string(c.length, 'n') + ";");
@@ -465,13 +479,14 @@ TEST_F(Dialog, OkKeepsTheOutlineTheBoxShows)
     EXPECT_EQ(gui.coords(w, o[0]), (std::vector<double>{30, 40, 110, 110}));
 }
 
-// OK can be undone and redone with the host's Undo and Redo: all six
+// OK can be undone and redone with the host's Undo and Redo: all seven
 // settings, the bindings and the drawing come back.
 TEST_F(Dialog, OkIsUndoneAndRedone)
 {
     plotter("60 50 1 0 s1 r1");
-    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2"});
-    const Shown changed{"120", "80", "0", "1", "s2", "r2"};
+    ok({.width = "120", .height = "80", .outline = 0, .latch = 1, .snd = "s2", .rcv = "r2",
+        .hover = 1});
+    const Shown changed{"120", "80", "0", "1", "s2", "r2", "1"};
     EXPECT_EQ(settings(), changed);
     struct {
         const char* msg;
@@ -549,4 +564,110 @@ TEST_F(Dialog, SizeChangesMoveTheCords)
             }
         }
     }
+}
+
+// Tabs and line breaks typed or pasted into a name entry are refused with an
+// error when OK applies the entries, and the name in use stays, as it does
+// for $0 alone, which would be saved as a number; OK applies the rest all
+// the same. Vertical tabs and form feeds are taken. Undo and redo bring back
+// every state, and the patch saved and reopened has the names taken last.
+TEST_F(Dialog, NamesThatCouldNotBeSavedAreRefused)
+{
+    plotter("60 50 1 0 s1 r1");
+    const std::string blanks = "tabs and line breaks cannot be saved";
+    const struct {
+        Edit edit;
+        Shown after;
+        std::vector<std::string> errors;  // after "[quarn.plotter]: "
+    } steps[] = {
+        {{.width = "70", .snd = "a\tb", .rcv = "r\nb"},
+         {"70", "50", "1", "0", "s1", "r1"},
+         {"send name refused: " + blanks, "receive name refused: " + blanks}},
+        {{.width = "80", .snd = "日本\tx", .rcv = " x\ry "},
+         {"80", "50", "1", "0", "s1", "r1"},
+         {"send name refused: " + blanks, "receive name refused: " + blanks}},
+        {{.width = "90", .snd = "s\vb c", .rcv = "\tr\f;,b\n"},
+         {"90", "50", "1", "0", "s\vb c", "r\fb"},
+         {}},
+        {{.width = "100", .snd = "$0", .rcv = "a \r\n b"},
+         {"100", "50", "1", "0", "s\vb c", "r\fb"},
+         {"send name refused: it would be saved as a number", "receive name refused: " + blanks}},
+    };
+    std::vector<Shown> states = {settings()};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.after.width);
+        std::size_t from = gui.stderr_text().size();
+        ok(s.edit);
+        std::string out = gui.stderr_text().substr(from);
+        EXPECT_EQ(count(out, "[quarn.plotter]: "), s.errors.size()) << out;
+        for (const std::string& e : s.errors)
+            EXPECT_EQ(count(out, "[quarn.plotter]: " + e), 1u) << out;
+        EXPECT_EQ(settings(), s.after);
+        EXPECT_EQ(frame(), (std::vector<double>{30, 40, 30 + std::stod(s.after.width), 90}));
+        EXPECT_EQ(who_hears(gui, fudi(s.after.rcv)), "plotter");
+        states.push_back(s.after);
+    }
+    for (const char* how : {"undo", "redo"}) {
+        bool undo = std::string(how) == "undo";
+        for (std::size_t k = 1; k < states.size(); k++) {
+            const Shown& want = states[undo ? states.size() - 1 - k : k];
+            SCOPED_TRACE(std::string(how) + " to " + want.width);
+            gui.send(w + " " + how + ";");
+            gui.sync();
+            EXPECT_EQ(settings(), want);
+            EXPECT_EQ(who_hears(gui, fudi(want.rcv)), "plotter");
+        }
+    }
+    gui.patch("d", "menusave");
+    gui.sync();
+    gui.patch("d", "menuclose 1");
+    gui.sync();
+    std::size_t from = gui.stderr_text().size();
+    w = gui.open_file(gui.tmpdir() + "/d.pd");
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(gui.stderr_text().find("improper args", from), std::string::npos);
+    id = newest_plotter(gui, w);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(settings(), states.back());
+    EXPECT_EQ(who_hears(gui, fudi("r\fb")), "plotter");
+}
+
+// The dialog's Hover box shows and sets hover like its other settings; an
+// "ok" of six values, as patches made before hover send it, leaves hover as
+// it is, and a seventh value that is no number leaves it too. Undo brings
+// back what each "ok" changed.
+TEST_F(Dialog, HoverIsTheSeventhValueAndSixLeaveItAsItIs)
+{
+    plotter("60 50 1 0 s1 r1 -hover");
+    EXPECT_EQ(settings(), (Shown{"60", "50", "1", "0", "s1", "r1", "1"}));
+    const struct {
+        std::string how;  // "dialog N": untick (0) or tick (1) the box; else a message
+        Shown after;
+    } steps[] = {
+        {"ok 70 50 1 0 s1 r1", {"70", "50", "1", "0", "s1", "r1", "1"}},
+        {"dialog 0", {"70", "50", "1", "0", "s1", "r1", "0"}},
+        {"ok 80 50 1 0 s1 r1", {"80", "50", "1", "0", "s1", "r1", "0"}},
+        {"ok 90 50 1 0 s1 r1 1", {"90", "50", "1", "0", "s1", "r1", "1"}},
+        {"ok 100 50 1 0 s1 r1 empty", {"100", "50", "1", "0", "s1", "r1", "1"}},
+        {"dialog 0", {"100", "50", "1", "0", "s1", "r1", "0"}},
+    };
+    std::vector<Shown> states = {settings()};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.how);
+        if (s.how.compare(0, 7, "dialog ") == 0)
+            ok({.hover = s.how[7] - '0'});
+        else {
+            gui.send("#" + id + " " + s.how + ";");
+            gui.sync();
+        }
+        EXPECT_EQ(settings(), s.after);
+        states.push_back(s.after);
+    }
+    for (std::size_t k = states.size() - 1; k > 0; k--) {
+        SCOPED_TRACE("undo to " + states[k - 1].width);
+        gui.send(w + " undo;");
+        gui.sync();
+        EXPECT_EQ(settings(), states[k - 1]);
+    }
+    EXPECT_EQ(settings(), states.front());
 }

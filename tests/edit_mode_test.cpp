@@ -38,12 +38,17 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
         std::string msg;  // to the canvas window; "" sends nothing
         bool changes;     // the canvas's edit mode
         Seen off, on;     // outline setting off / on
+        // the mode is the host's own: the plotter must follow whatever the
+        // canvas took, as pd-gui hears it (off and on are for editing)
+        bool host_decides = false;
     };
     const std::vector<Step> steps = {
         {"editmode 1", true, {1, 2, 1}, {1, 2, 1}},
         {"editmode 1", false, {1, 2, 1}, {1, 2, 1}},
         {"editmode 0.9", true, {0, 0, 0}, {1, 0, 0}},
-        {"editmode -1", true, {1, 2, 1}, {1, 2, 1}},
+        // the host converts -1 to its unsigned edit flag, which C leaves to
+        // the CPU: x86-64 keeps the lowest bit (editing), ARM makes it 0
+        {"editmode -1", true, {1, 2, 1}, {1, 2, 1}, true},
         // the canvas keeps the lowest bit of the mode: 2 leaves editing
         {"editmode 2", true, {0, 0, 0}, {1, 0, 0}},
         {"obj 0", true, {1, 2, 1}, {1, 2, 1}},
@@ -81,9 +86,17 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
         for (const Step& s : steps) {
             SCOPED_TRACE(s.msg);
             std::vector<std::string> before = plotter_items(gui, w, id);
+            const std::string mode = "set ::editmode(" + w + ")";
+            std::string was = gui.eval(mode);
             gui.send(w + " " + s.msg + ";");
             gui.sync();
-            const Seen& want = setting ? s.on : s.off;
+            Seen want = setting ? s.on : s.off;
+            bool changes = s.changes;
+            if (s.host_decides) {
+                std::string is = gui.eval(mode);
+                changes = is != was;
+                if (is != "1") want = setting ? Seen{1, 0, 0} : Seen{0, 0, 0};
+            }
             std::vector<std::string> outline = gui.items(w, id + "_outline");
             EXPECT_EQ(outline.size(), want.outlines);
             for (const std::string& o : outline) {
@@ -92,7 +105,7 @@ TEST(EditMode, NubsAndOutlineFollowTheCanvas)
             }
             EXPECT_EQ(gui.items(w, id + "_in").size(), want.inlets);
             EXPECT_EQ(gui.items(w, id + "_out").size(), want.outlets);
-            if (!s.changes) EXPECT_EQ(plotter_items(gui, w, id), before);
+            if (!changes) EXPECT_EQ(plotter_items(gui, w, id), before);
         }
     }
 }

@@ -96,6 +96,23 @@ TEST(Harness, RunsTheGivenHostWithItsOwnGui)
     const char* want_floatsize = std::getenv("QPLOT_HOST_FLOATSIZE");
     if (want_floatsize && *want_floatsize) EXPECT_EQ(floatsize, want_floatsize);
 
+    // The ARM runs name the host's CPU in QPLOT_HOST_CPU ("arm64", "armv7"):
+    // the first plug-in name its loader tries is that CPU's.
+    const char* want_cpu = std::getenv("QPLOT_HOST_CPU");
+    if (want_cpu && *want_cpu) {
+        PdGui verbose({"-verbose", "-lib", "qplot_no_such_library"});
+        ASSERT_TRUE(verbose.ok());
+        verbose.sync();
+        std::string out = verbose.stderr_text();
+        std::size_t first = out.find("tried ");
+        ASSERT_NE(first, std::string::npos) << out;
+        std::string line = out.substr(first, out.find('\n', first) - first);
+        EXPECT_EQ(line.substr(line.rfind('/') + 1),
+                  "qplot_no_such_library.linux-" + std::string(want_cpu) + "-" + floatsize +
+                      ".so and failed")
+            << out;
+    }
+
     // pd-gui's own files of that host, its main and its startup ran
     std::string dir = gui.eval("file normalize {" + PdGui::gui_dir() + "}");
     EXPECT_EQ(gui.eval("set ::sys_guidir"), dir);

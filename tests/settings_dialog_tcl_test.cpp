@@ -1,6 +1,6 @@
 // The dialog's Tcl on its own, in a plain Tcl interpreter: the file is valid
 // Tcl, the table the plug-in sends is exactly the file's lines, and the OK
-// reply carries six words in their places whatever the entries hold.
+// reply carries a word for every field in its place whatever the entries hold.
 #include <gtest/gtest.h>
 #include <tcl.h>
 
@@ -79,7 +79,7 @@ TEST_F(DialogTcl, ProceduresTakeTheirArguments)
     EXPECT_EQ(eval("info args pd"), "args");
     EXPECT_EQ(eval("info args qplot_ok"), "id");
     EXPECT_EQ(eval("info args qplot_cancel"), "id");
-    EXPECT_EQ(eval("info args qplot_properties"), "id width height outline latch snd rcv");
+    EXPECT_EQ(eval("info args qplot_properties"), "id width height outline latch snd rcv hover");
     // a pd that already exists is left alone
     eval("rename pd {}; proc pd {args} {lappend ::mine $args}");
     std::string script = dialog_script();
@@ -90,27 +90,34 @@ TEST_F(DialogTcl, ProceduresTakeTheirArguments)
 // Every value goes as one word: names escape dollars and white space and
 // lose ; , \ { }; widths and heights are escaped the same way, so nothing
 // typed into them can end the reply; an empty value is sent as "empty".
-TEST_F(DialogTcl, OkReplyHasSixWordsInTheirPlaces)
+// Hover comes last, after the six values an "ok" had before it.
+TEST_F(DialogTcl, OkReplyHasAWordForEveryFieldInItsPlace)
 {
     const struct {
-        std::vector<std::string> entries;  // width height outline latch send receive
+        std::vector<std::string> entries;  // width height outline latch send receive hover
         std::string reply;
     } cases[] = {
-        {{"10", "10", "1", "0", "empty", "empty"}, ".gfxstub1 ok 10 10 1 0 empty empty ;"},
-        {{" 250.9 ", "\t-5\n", "0", "1", " out ", "in"}, ".gfxstub1 ok 250.9 -5 0 1 out in ;"},
-        {{"", "  ", "1", "0", "", " "}, ".gfxstub1 ok empty empty 1 0 empty empty ;"},
-        {{"100; pd dsp 1", "50, 60", "1", "0", "s", "r"},
-         ".gfxstub1 ok 100\\ pd\\ dsp\\ 1 50\\ 60 1 0 s r ;"},
-        {{"10", "10", "1", "0", "$0-out", "$1"}, ".gfxstub1 ok 10 10 1 0 \\$0-out \\$1 ;"},
-        {{"10", "10", "1", "0", "a b", "c  d"}, ".gfxstub1 ok 10 10 1 0 a\\ b c\\ \\ d ;"},
-        {{"10", "10", "1", "0", "a;b,c\\d{e}f", ";,\\{}"}, ".gfxstub1 ok 10 10 1 0 abcdef empty ;"},
-        {{"10", "10", "1", "0", "a\tb\rc", "d\ne"}, ".gfxstub1 ok 10 10 1 0 a\\\tb\\\rc de ;"},
-        {{"10", "10", "1", "0", "[exit 3]", "\"q\""}, ".gfxstub1 ok 10 10 1 0 [exit\\ 3] \"q\" ;"},
+        {{"10", "10", "1", "0", "empty", "empty", "0"}, ".gfxstub1 ok 10 10 1 0 empty empty 0 ;"},
+        {{" 250.9 ", "\t-5\n", "0", "1", " out ", "in", "1"},
+         ".gfxstub1 ok 250.9 -5 0 1 out in 1 ;"},
+        {{"", "  ", "1", "0", "", " ", "0"}, ".gfxstub1 ok empty empty 1 0 empty empty 0 ;"},
+        {{"100; pd dsp 1", "50, 60", "1", "0", "s", "r", "0"},
+         ".gfxstub1 ok 100\\ pd\\ dsp\\ 1 50\\ 60 1 0 s r 0 ;"},
+        {{"10", "10", "1", "0", "$0-out", "$1", "0"}, ".gfxstub1 ok 10 10 1 0 \\$0-out \\$1 0 ;"},
+        {{"10", "10", "1", "0", "a b", "c  d", "0"}, ".gfxstub1 ok 10 10 1 0 a\\ b c\\ \\ d 0 ;"},
+        {{"10", "10", "1", "0", "a;b,c\\d{e}f", ";,\\{}", "0"},
+         ".gfxstub1 ok 10 10 1 0 abcdef empty 0 ;"},
+        // line breaks go as escaped carriage returns, which the plug-in refuses
+        {{"10", "10", "1", "0", "a\tb\rc", "d\ne", "0"},
+         ".gfxstub1 ok 10 10 1 0 a\\\tb\\\rc d\\\re 0 ;"},
+        {{"10", "10", "1", "0", "[exit 3]", "\"q\"", "0"},
+         ".gfxstub1 ok 10 10 1 0 [exit\\ 3] \"q\" 0 ;"},
     };
     const char* vars[] = {"var_width_gfxstub1", "var_height_gfxstub1", "var_outline_gfxstub1",
-                          "var_latch_gfxstub1", "var_snd_gfxstub1",    "var_rcv_gfxstub1"};
+                          "var_latch_gfxstub1", "var_snd_gfxstub1",    "var_rcv_gfxstub1",
+                          "var_hover_gfxstub1"};
     for (const auto& c : cases) {
-        for (int i = 0; i < 6; i++) set_global(vars[i], c.entries[i]);
+        for (int i = 0; i < 7; i++) set_global(vars[i], c.entries[i]);
         eval("set ::sent {}");
         eval("qplot_ok .gfxstub1");
         EXPECT_EQ(eval("lindex $::sent 0"), c.reply) << ::testing::PrintToString(c.entries);

@@ -351,8 +351,9 @@ TEST(Widget, HugeSizesAtHugeZoomsStayExact)
         click(gui, w, 5 + 50, 10 + 20);
         auto pairs = printed_pairs(gui.stderr_text().substr(from), "p");
         ASSERT_EQ(pairs.size(), 1u);
-        EXPECT_NEAR(pairs[0].first, std::floor(50 / z) / c.width, 1e-6);
-        EXPECT_NEAR(pairs[0].second, (c.height - std::floor(20 / z)) / c.height, 1e-6);
+        // the place is exact: the pointer's canvas pixel divided by the zoom
+        EXPECT_NEAR(pairs[0].first, 50 / z / c.width, 1e-6);
+        EXPECT_NEAR(pairs[0].second, (c.height - 20 / z) / c.height, 1e-6);
         // edited, selected and moved: nubs and outline at the zoomed edges.
         // The canvas is edited before the press: the move shifts the items
         // by the plotter's zoom, while a look drawn after it would stand

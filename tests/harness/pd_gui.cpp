@@ -212,8 +212,10 @@ void PdGui::start(const std::vector<std::string>& extra_args, const GuiLater* la
         args.push_back("-path");
         args.push_back(plugin_dir_);
     }
+    // the test-only objects, built for the host's CPU
+    const char* probes = std::getenv("QPLOT_PROBE_DIR");
     args.push_back("-path");
-    args.push_back(PDTEST_PROBE_DIR);
+    args.push_back(probes && *probes ? probes : PDTEST_PROBE_DIR);
     if (later) {
         std::ofstream(tmpdir_ + "/" + later_patch)
             << "#N canvas 0 50 300 200 12;\n#X obj 10 10 r __pdtest_qlist;\n"

@@ -54,7 +54,8 @@ struct GuiLater {
 
 class PdGui {
 public:
-    // Starts pd (pd_path()) with -path plugin_dir and the extra arguments,
+    // Starts pd (pd_path()) with -path plugin_dir, -path to the test-only
+    // objects ($QPLOT_PROBE_DIR, else this build's) and the extra arguments,
     // its GUI being the Tcl in gui_dir(), and waits until the handshake is
     // done and the windows of patches opened with -open are drawn.
     explicit PdGui(std::vector<std::string> extra_args = {},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 namespace fuzz {
 
@@ -37,8 +38,47 @@ int arg_size(double f)
     return f > 16384 ? 16384 : (int)f;
 }
 
+// Why the plotter refuses a new send or receive name, "" if it takes it:
+// the patch saved with it could not make the box again. Tabs and line breaks
+// end an atom of the file, a text in the form of a number reads as one, as
+// does a dollar argument alone at the top level, and the host reads at most
+// 1000 bytes into an atom; a name with ; , $ or \ is saved with ; , \ and
+// blanks escaped once more, which the host cuts beyond 998 bytes.
+std::string save_fault(const std::string& s)
+{
+    if (s.find_first_of("\t\n\r") != std::string::npos) return "tabs and line breaks cannot be saved";
+    static const std::regex number("-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    static const std::regex dollar("\\$[0-9]+");
+    if (std::regex_match(s, number) || std::regex_match(s, dollar)) return "it would be saved as a number";
+    std::size_t form = s.size();
+    if (s.find_first_of(";,$\\") != std::string::npos) {
+        for (char c : s)
+            if (std::string(";, \\").find(c) != std::string::npos) form++;
+        if (form > 998) return "too long to be saved";
+    }
+    if (form > 1000) return "too long to be saved";
+    return "";
+}
+
+// The CPU of the host under test, as the ARM runs name it in QPLOT_HOST_CPU
+// ("arm64", "armv7"); x86-64 when unset. What C leaves to the CPU differs
+// there: the conversion of an out-of-range float to unsigned, and the sign
+// of the NaN that arithmetic makes.
+bool host_is_arm()
+{
+    static const bool arm = [] {
+        const char* cpu = std::getenv("QPLOT_HOST_CPU");
+        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
+    }();
+    return arm;
+}
+
+// A float as the host's console prints it (and fmt_f, as the plug-in writes
+// it for the GUI): a NaN made by arithmetic has its sign bit set on x86-64
+// ("-nan"), clear on ARM ("nan").
 std::string fmt_g(double v)
 {
+    if (host_is_arm() && std::isnan(v)) return "nan";
     char b[64];
     std::snprintf(b, sizeof b, "%g", v);
     return b;
@@ -59,7 +99,7 @@ Rect normal(double x1, double y1, double x2, double y2)
 const std::map<std::string, std::string>& method_table(bool with_ok)
 {
     static const std::map<std::string, std::string> base = {
-        {"outline", "F"},       {"latch", "F"},         {"send", "S"},
+        {"outline", "F"},       {"latch", "F"},         {"hover", "g"},   {"send", "S"},
         {"receive", "S"},       {"zoom", "c"},          {"_qplotsize", "FF"},
         {"_mouserelease", ""},  {"setpoints", "s"},     {"setlabels", "s"},
         {"setpoint", "iffFF"},  {"pointsizescale", "f"}, {"highlight", "g"},
@@ -330,6 +370,9 @@ void Model::message(const std::string& sel, const std::vector<Atom>& args, bool 
         outline_msg(f[0]);
     } else if (sel == "latch") {
         p.latch = f[0] != 0;
+    } else if (sel == "hover") {
+        // "hover X Y" is a report, which changes nothing
+        if (args.size() < 2) p.hover = !args.empty() && args[0].is_float() && args[0].value() != 0;
     } else if (sel == "_mouserelease") {
     } else if (sel == "_qplotsize") {
         size_callback(f[0], f[1]);
@@ -427,6 +470,8 @@ void Model::send(const std::string& s)
     if (s.empty()) return;
     std::string n = s == "empty" ? "" : realize(s);
     if (n == p.snd) return;
+    std::string fault = save_fault(s);
+    if (!fault.empty()) return error("[quarn.plotter]: send name refused: " + fault);
     p.snd = n;
     p.snd_raw = s;
     if (visible()) look();
@@ -437,6 +482,8 @@ void Model::receive(const std::string& s)
     if (s.empty()) return;
     std::string n = s == "empty" ? "" : realize(s);
     if (n == p.rcv) return;
+    std::string fault = save_fault(s);
+    if (!fault.empty()) return error("[quarn.plotter]: receive name refused: " + fault);
     p.rcv = n;
     p.rcv_raw = s;
     if (visible()) look();
@@ -480,11 +527,12 @@ void Model::size_callback(double w, double h)
     if (canvas_edit || p.outline) outline_msg(1);
 }
 
-void Model::output()
+// The place as a list, or after sel ("hover").
+void Model::output(const std::string& sel)
 {
     double fx = real(real(real(real(p.cx) / real(p.width)) * p.xspan) + p.xmin);
     double fy = real(real(real(real(p.cy) / real(p.height)) * p.yspan) + p.ymin);
-    std::string pair = fmt_g(fx) + " " + fmt_g(fy);
+    std::string pair = (sel.empty() ? "" : sel + " ") + fmt_g(fx) + " " + fmt_g(fy);
     out += "fz_out: " + pair + "\n";
     if (p.snd == "fz_sa") out += "fz_sa: " + pair + "\n";
     if (p.snd == "fz_sb") out += "fz_sb: " + pair + "\n";
@@ -504,7 +552,13 @@ void Model::follow_edit()
 
 static unsigned host_unsigned(double f)
 {
-    // (unsigned int) of a t_float, as the host's compiler does it on x86-64
+    // (unsigned int) of a t_float, as the host's compiler does it: x86-64
+    // truncates to 64 bits and keeps the low 32 (-1 is 0xffffffff), ARM
+    // saturates (NaN and anything below 0 are 0)
+    if (host_is_arm()) {
+        if (!(f > 0)) return 0;
+        return f >= 4294967296.0 ? UINT_MAX : static_cast<unsigned>(f);
+    }
     return static_cast<unsigned>(static_cast<long long>(f));
 }
 
@@ -593,9 +647,9 @@ void Model::mouse_down(int x, int y)
     }
     if (!hit(x, y)) return;
     int l = left(), t = top();
-    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
-    p.cx = clamp((x - l) / p.zoom, p.width);
-    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+    auto clamp = [](double v, int hi) { return v > hi ? hi : v < 0 ? 0 : v; };
+    p.cx = clamp((double)(x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (double)(y - t) / p.zoom, p.height);
     output();
     grabbing = true;
     grab_x = x;
@@ -609,21 +663,21 @@ void Model::mouse_motion(int x, int y)
         ~Follow() { m->follow_edit(); }
     } follow{this};
     if (!window_open || canvas_edit) return;
-    auto clamp = [](long long v, int hi) { return (int)(v > hi ? hi : v < 0 ? 0 : v); };
+    auto clamp = [](double v, int hi) { return v > hi ? hi : v < 0 ? 0 : v; };
     if (grabbing) {
         double dx = real(x - grab_x), dy = real(y - grab_y);
         grab_x = x;
         grab_y = y;
-        double z = real(p.zoom);
-        p.cx = clamp((long long)p.cx + trunc_int(real(dx / z)), p.width);
-        p.cy = clamp((long long)p.cy - trunc_int(real(dy / z)), p.height);
+        p.cx = clamp(p.cx + dx / p.zoom, p.width);
+        p.cy = clamp(p.cy - dy / p.zoom, p.height);
         output();
         return;
     }
     if (!hit(x, y)) return;
     int l = left(), t = top();
-    p.cx = clamp((x - l) / p.zoom, p.width);
-    p.cy = clamp(p.height - (long long)((y - t) / p.zoom), p.height);
+    p.cx = clamp((double)(x - l) / p.zoom, p.width);
+    p.cy = clamp(p.height - (double)(y - t) / p.zoom, p.height);
+    if (p.hover) output("hover");
 }
 
 void Model::mouse_up(int, int)
@@ -701,10 +755,17 @@ void Model::create(const std::vector<Atom>& args, int x, int y)
             std::string name = args[i].text == "empty" ? "" : args[i].text;
             (n == 0 ? p.snd : p.rcv) = name;
         }
-    for (; i + 1 < args.size(); i += 2) {
+    while (i < args.size()) {
+        if (args[i].text == "-hover") {
+            p.hover = 1;
+            i++;
+            continue;
+        }
+        if (i + 1 >= args.size()) break;
         std::string name = args[i + 1].text == "empty" ? "" : args[i + 1].text;
         if (args[i].text == "-send") p.snd = name;
         if (args[i].text == "-receive") p.rcv = name;
+        i += 2;
     }
     p.xpix = x;
     p.ypix = y;

@@ -42,10 +42,11 @@ struct View {
 
 struct Plotter {
     int width = 10, height = 10, outline = 1, latch = 0, edit = 0, selected = 0, zoom = 1;
+    int hover = 0;
     std::string snd, rcv;  // as used; "" for none
     std::string snd_raw, rcv_raw;
     double scale = 3, xmin = 0, xspan = 1, ymin = 0, yspan = 1;  // t_float values
-    int cx = 0, cy = 0;
+    double cx = 0, cy = 0;  // unzoomed, fractions of a pixel at zoom 2
     int xpix = 20, ypix = 60;  // unzoomed place on the canvas
 };
 
@@ -112,7 +113,7 @@ public:
 
 private:
     bool hit(int x, int y) const;
-    void output();
+    void output(const std::string& sel = "");
     void error(const std::string& text);
     void post(const std::string& text);
     void setpoints(const std::string& name);

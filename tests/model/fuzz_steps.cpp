@@ -490,9 +490,16 @@ Step Generator::message()
     } else if (k < 180) {
         s.sel = "outline";
         if (!chance(0.15)) s.args = {small_int()};
-    } else if (k < 186) {
+    } else if (k < 183) {
         s.sel = "latch";
         if (!chance(0.15)) s.args = {small_int()};
+    } else if (k < 186) {
+        // the setting, and now and then a report such as a plotter sends
+        s.sel = "hover";
+        if (chance(0.2))
+            s.args = {any_number(), any_number()};
+        else if (!chance(0.1))
+            s.args = {chance(0.7) ? Atom::num("1") : small_int()};
     } else if (k < 190) {
         s.sel = "_mouserelease";
     } else if (k < 194) {
@@ -589,6 +596,7 @@ Step Generator::editing()
             s.args.push_back(Atom::sym("-receive"));
             s.args.push_back(Atom::sym("fz_ra"));
         }
+        if (chance(0.2)) s.args.push_back(Atom::sym("-hover"));
     } else if (k < 92) {
         s.op = Op::Window;
         s.n = chance(0.7);  // opening an open window does nothing: it stays open longer
