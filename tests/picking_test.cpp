@@ -486,41 +486,56 @@ TEST(PickingNames, AnswersReachingPlottersAreNoQueries)
 }
 
 // A query that comes while the same plotter's answer is being delivered is
-// refused with one error; the plotter answers again afterwards. A plotter
-// freed by what its answer reaches stays freed and the host stays up.
+// refused with one error, whichever query answered and whichever comes;
+// the plotter answers again afterwards. A plotter freed by what its answer
+// reaches stays freed and the host stays up.
 TEST(PickingNames, ReentryIsRefusedAndFreeingByTheAnswerIsSafe)
 {
     PdGui gui;
     std::string w = gui.open_patch("again");
+    const std::vector<std::string> queries = {"nearest 0.5 0.5", "within 0.5 0.5 10",
+                                              "inside 0 0 1 1"};
+    // a plotter whose answers go back to it as each query in turn
     gui.obj("again", 10, 10, "quarn.plotter 100 100 -receive d");
     gui.obj("again", 10, 150, "route picked");
-    gui.msg("again", 10, 180, "nearest 0.5 0.5");
     gui.obj("again", 150, 150, "print out");
     gui.connect("again", 0, 0, 1, 0);
-    gui.connect("again", 1, 0, 2, 0);
-    gui.connect("again", 2, 0, 0, 0);
-    gui.connect("again", 0, 0, 3, 0);
+    gui.connect("again", 0, 0, 2, 0);
+    int at = 3;
+    for (const std::string& q : queries) {
+        gui.obj("again", 10, 180 + 30 * at, "spigot");
+        gui.obj("again", 100, 180 + 30 * at, "r back_" + q.substr(0, q.find(' ')));
+        gui.msg("again", 10, 195 + 30 * at, q);
+        gui.connect("again", 1, 0, at, 0);
+        gui.connect("again", at + 1, 0, at, 1);
+        gui.connect("again", at, 0, at + 2, 0);
+        gui.connect("again", at + 2, 0, 0, 0);
+        at += 3;
+    }
     gui.send("d setpoint a 0.5 0.5;");
     gui.sync();
-    for (int round = 0; round < 2; round++) {
-        std::size_t from = gui.stderr_text().size();
-        gui.send("d nearest 0.5 0.5;");
-        gui.sync();
-        std::string out = gui.stderr_text().substr(from);
-        EXPECT_EQ(count(out, "out: picked a\n"), 1u) << out;
-        EXPECT_EQ(count(out, "[quarn.plotter]: nearest: refused while the answer to the last "
-                             "one is being delivered"),
-                  1u)
-            << out;
-        EXPECT_EQ(count(out, "\n"), 2u) << out;
-    }
+    for (const std::string& asked : queries)
+        for (const std::string& back : queries) {
+            std::string sel = back.substr(0, back.find(' '));
+            SCOPED_TRACE(asked + ", then " + back);
+            std::size_t from = gui.stderr_text().size();
+            gui.send("back_" + sel + " 1;d " + asked + ";back_" + sel + " 0;");
+            gui.sync();
+            std::string out = gui.stderr_text().substr(from);
+            EXPECT_EQ(count(out, "out: picked a\n"), 1u) << out;
+            EXPECT_EQ(count(out, "[quarn.plotter]: " + sel +
+                                     ": refused while the answer to the last one is being delivered"),
+                      1u)
+                << out;
+            EXPECT_EQ(count(out, "\n"), 2u) << out;
+        }
 
     auto [sub, id] = plotter_in_closed_subpatch(gui, "again", 300, 10,
                                                 "100 100 -send e_out -receive e_in");
     ASSERT_FALSE(id.empty());
     gui.obj("again", 300, 100, "r e_out");
     gui.msg("again", 300, 130, "\\; pd-sub clear");
-    gui.connect("again", 5, 0, 6, 0);
+    gui.connect("again", at + 1, 0, at + 2, 0);
     gui.send("e_in setpoint a 0.5 0.5;e_in nearest 0.5 0.5;");
     gui.sync();
     EXPECT_EQ(who_hears(gui, "e_in"), "nothing");

@@ -107,8 +107,8 @@ TEST(Teardown, GuiStateLivesInTheQplotNamespace)
 
 // A plotter freed by what one of its outputs reaches, while that output is
 // being delivered: by the receivers of its send name during a press, a
-// step of a drag, each query's answer, and an answer to a query that a
-// press's own output asked, inside the press's delivery. Nothing of the
+// step of a drag, a hover, each query's answer, and an answer to a query
+// that a press's or a hover's own output asked, inside their delivery. Nothing of the
 // plotter is read afterwards: no grab is left for the freed box, the drag
 // the host keeps reporting finds no object, and pd stays up (the sanitized
 // suite checks every read). The outlet is not connected: freeing any box
@@ -130,7 +130,7 @@ TEST(Teardown, FreedByWhatItsOutputReaches)
     gui.obj("free", 10, 110, "t b");
     gui.msg("free", 10, 140, "\\; pd-sub clear");
     gui.obj("free", 150, 50, "r k_out");
-    gui.obj("free", 150, 80, "route list picked");
+    gui.obj("free", 150, 80, "route list picked hover");
     gui.obj("free", 150, 110, "spigot");
     gui.obj("free", 220, 80, "r arm_ask");
     gui.obj("free", 150, 140, "list prepend nearest");
@@ -144,6 +144,7 @@ TEST(Teardown, FreedByWhatItsOutputReaches)
     gui.connect("free", 4, 0, 5, 0);
     gui.connect("free", 6, 0, 7, 0);
     gui.connect("free", 7, 0, 8, 0);
+    gui.connect("free", 7, 2, 8, 0);
     gui.connect("free", 9, 0, 8, 1);
     gui.connect("free", 8, 0, 10, 0);
     gui.connect("free", 10, 0, 11, 0);
@@ -158,6 +159,8 @@ TEST(Teardown, FreedByWhatItsOutputReaches)
     } cases[] = {
         {"a press", "arm_any 1;", "", press + drag + drag + release},
         {"a step of a drag", "arm_any 1;", press, drag + drag + release},
+        {"a hover", "arm_any 1;", "", sub + " motion 60 60 0;" + sub + " motion 65 60 0;"},
+        {"an answer inside a hover", "arm_ask 1;arm_picked 1;", "", sub + " motion 60 60 0;"},
         {"nearest", "arm_any 1;", "", "k_in nearest 0.5 0.5;"},
         {"within", "arm_any 1;", "", "k_in within 0.5 0.5 100;"},
         {"inside", "arm_any 1;", "", "k_in inside 0 0 1 1;"},
@@ -165,8 +168,8 @@ TEST(Teardown, FreedByWhatItsOutputReaches)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        gui.send("arm_any 0;arm_ask 0;arm_picked 0;pd-sub obj 10 10 quarn.plotter 100 100 -send "
-                 "k_out -receive k_in;k_in setpoint a 0.5 0.5;" +
+        gui.send("arm_any 0;arm_ask 0;arm_picked 0;pd-sub obj 10 10 quarn.plotter 100 100 -hover "
+                 "-send k_out -receive k_in;k_in setpoint a 0.5 0.5;" +
                  c.before);
         gui.sync();
         ASSERT_EQ(gui.object_ids(sub).size(), 1u);
