@@ -2,7 +2,9 @@
 # Builds the plug-in and opens the demo patch in the real Pd. Without a
 # display it runs Pd and its GUI under an Xvfb of its own and saves a
 # screenshot of the patch window instead, as build-demo/demo.png, so that
-# the checkout stays as it was. With --refresh-picture it takes the
+# the checkout stays as it was; before it takes it, the pointer moves over
+# the plot (warped by a small Tk program), so that the picture shows the
+# slice the hover found highlighted. With --refresh-picture it takes the
 # screenshot under its own Xvfb, display or not, and also copies it over
 # demo/demo.png, the picture the README shows.
 set -euo pipefail
@@ -17,7 +19,7 @@ case "${1:-}" in
     ;;
 esac
 . "$top/scripts/deps.sh"
-qplot_need $qplot_build_packages puredata-gui puredata-doc xvfb xauth x11-utils imagemagick
+qplot_need $qplot_build_packages puredata-gui puredata-doc xvfb xauth x11-utils tk8.6 imagemagick
 
 build="$top/build-demo"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQPLOT_TESTS=OFF >/dev/null
@@ -26,6 +28,30 @@ cmake --build "$build" -j "$(nproc)"
 if [ -n "${DISPLAY:-}" ] && [ $refresh = 0 ]; then
   exec pd -noprefs -path "$build/src" -open "$top/demo/demo.pd"
 fi
+
+# hover WINDOW: moves the pointer in steps over the plot (440 x 440 at 20 50
+# of the canvas, below the window's menu bar), so that the patch plays and
+# highlights the slices it passes.
+hover() {
+  local at x y
+  at=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    END {print x, y}')
+  x=${at% *}
+  y=${at#* }
+  wish8.6 /dev/stdin $((x + 120)) $((y + 390)) $((x + 200)) $((y + 320)) $((x + 280)) $((y + 250)) \
+    $((x + 300)) $((y + 230)) <<'EOF' || echo "the pointer could not be moved over the plot" >&2
+wm overrideredirect . 1
+wm geometry . 1x1+0+0
+update
+foreach {x y} $argv {
+  event generate . <Motion> -warp 1 -x $x -y $y
+  update
+  after 300
+}
+exit
+EOF
+  sleep 1
+}
 
 shot() {
   pd -noprefs -nosound -nomidi -path "$build/src" -open "$top/demo/demo.pd" >"$build/demo.log" 2>&1 &
@@ -39,6 +65,7 @@ shot() {
   status=0
   if [ -n "$win" ]; then
     sleep 2  # let the GUI draw the points
+    hover "$win"
     import -window "$win" "$build/demo.png" || status=$?
   else
     echo "the demo window did not appear; Pd said:" >&2

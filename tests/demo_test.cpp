@@ -1,6 +1,7 @@
 // The demo patch as a user opens it: the recording is analysed at load,
 // every slice becomes a point, and a press or drag plays and highlights the
-// slice nearest to the pointer on the plot.
+// slice nearest to the pointer on the plot, as moving over it does each
+// time that slice changes.
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +76,47 @@ TEST(Demo, LoadsPlotsEverySliceAndPlaysTheNearestOnPress)
             EXPECT_NE(out.find("playing: " + std::to_string(start) + " 2048"), std::string::npos)
                 << out;
         }
+    EXPECT_EQ(gui.pd_output().find("error"), std::string::npos) << gui.pd_output();
+}
+
+// Moving over the map with no button held plays the slice nearest the
+// pointer each time it changes, and highlights it; moving on over the same
+// slice plays nothing more, while a press there plays it again.
+TEST(Demo, HoverPlaysEachNewNearestSlice)
+{
+    PdGui gui;
+    std::string w = gui.open_file(QPLOT_DEMO_PATCH);
+    ASSERT_FALSE(w.empty());
+    ASSERT_TRUE(gui.wait_for_stderr("slices: "));
+    gui.sync();
+    std::string id = newest_plotter(gui, w);
+    ASSERT_FALSE(id.empty());
+    auto played = [](const std::string& out) { return count(out, "playing: "); };
+    auto at = [&](int px, int py) {
+        return w + " motion " + std::to_string(px) + " " + std::to_string(py) + " 0;";
+    };
+    // the same place twice, then another place far from it
+    std::size_t from = gui.stderr_text().size();
+    gui.send(at(240, 270));
+    gui.sync();
+    std::vector<std::string> first = gui.list_var(id + "_highlighted");
+    ASSERT_EQ(first.size(), 1u);
+    gui.send(at(240, 270) + at(241, 270));
+    gui.sync();
+    std::string out = gui.stderr_text().substr(from);
+    EXPECT_EQ(played(out), 1u) << out;
+    EXPECT_EQ(gui.list_var(id + "_highlighted"), first);
+    gui.send(at(60, 460));
+    gui.sync();
+    out = gui.stderr_text().substr(from);
+    EXPECT_EQ(played(out), 2u) << out;
+    EXPECT_NE(gui.list_var(id + "_highlighted"), first);
+    EXPECT_EQ(printed_pairs(out, "pointer").size(), 0u) << out;
+    // a press where the hover already played plays again
+    gui.send(w + " mouse 60 460 1 0;" + w + " mouseup 60 460 1 0;");
+    gui.sync();
+    out = gui.stderr_text().substr(from);
+    EXPECT_EQ(played(out), 3u) << out;
+    EXPECT_EQ(printed_pairs(out, "pointer").size(), 1u) << out;
     EXPECT_EQ(gui.pd_output().find("error"), std::string::npos) << gui.pd_output();
 }
