@@ -1,7 +1,7 @@
 // The help patch as a user meets it: opened from the box's context menu,
 // with every message box in it clicked in run mode; and every window of it,
 // as the real GUI draws it, legible: no box or comment drawn over another,
-// no escape character shown.
+// no escape character shown, and whole on a screen of 1366 x 768.
 #include "plotter_testing.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +172,28 @@ void expect_legible(PdGui& gui, const std::string& w, const std::string& title)
         EXPECT_EQ(t.find('\\'), std::string::npos) << title << ": a text shows a backslash: " << t;
 }
 
+// Fails where window w, as the real GUI made it, does not fit a screen of
+// 1366 x 768 (with room for a title bar and a panel), or where anything on
+// it lies outside what the window shows without scrolling.
+void expect_fits(PdGui& gui, const std::string& w, const std::string& title)
+{
+    gui.eval("update idletasks");
+    auto num = [&](const std::string& tcl) { return std::stod(gui.eval(tcl)); };
+    double x = num("winfo x " + w), y = num("winfo y " + w);
+    double width = num("winfo width " + w), height = num("winfo height " + w);
+    EXPECT_LE(x + width, 1366) << title << ": " << width << " wide at " << x;
+    EXPECT_LE(y + height, 768 - 60) << title << ": " << height << " high at " << y;
+    std::string c = w + ".c";
+    double left = num(c + " canvasx 0"), top = num(c + " canvasy 0");
+    double right = left + num("winfo width " + c), bottom = top + num("winfo height " + c);
+    std::vector<std::string> all = gui.split_list(gui.eval(c + " bbox all"));
+    ASSERT_EQ(all.size(), 4u) << title;
+    EXPECT_GE(std::stod(all[0]), left) << title;
+    EXPECT_GE(std::stod(all[1]), top) << title;
+    EXPECT_LE(std::stod(all[2]), right) << title << ": the window shows up to " << right;
+    EXPECT_LE(std::stod(all[3]), bottom) << title << ": the window shows up to " << bottom;
+}
+
 }  // namespace
 
 TEST(Help, OpensFromTheContextMenuAndEveryMessageRuns)
@@ -206,13 +228,14 @@ TEST(Help, OpensFromTheContextMenuAndEveryMessageRuns)
 
 // Each window opened as a user opens it: the patch, then every subpatch by
 // its name (as a click on its box in run mode does).
-TEST(Help, EveryWindowShowsItsBoxesAndCommentsApartAndNoEscapes)
+TEST(Help, EveryWindowFitsAndShowsItsBoxesAndCommentsApartAndNoEscapes)
 {
     PdGui gui;
     std::string patch = read_file(help_file());
     std::string w = gui.open_file(help_file());
     ASSERT_FALSE(w.empty());
     expect_legible(gui, w, "the help patch");
+    expect_fits(gui, w, "the help patch");
 
     std::vector<std::string> subs = subpatches(patch);
     ASSERT_FALSE(subs.empty()) << "the help patch has no reference subpatch";
@@ -222,6 +245,7 @@ TEST(Help, EveryWindowShowsItsBoxesAndCommentsApartAndNoEscapes)
         std::string sub = gui.wait_new_window(since);
         ASSERT_FALSE(sub.empty()) << name;
         expect_legible(gui, sub, "subpatch " + name);
+        expect_fits(gui, sub, "subpatch " + name);
     }
     EXPECT_EQ(gui.pd_output().find("error"), std::string::npos) << gui.pd_output();
 }
