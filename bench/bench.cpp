@@ -1186,11 +1186,11 @@ int table(const std::string& self)
     row("nearest: one query, the index alone (us)", num(pick, "pick_query_us", "%.3f"));
     row("  floor: one brute-force pass in C (us)", num(pick, "pick_brute_us", "%.1f"));
     row("  floor / query", quotient(pick, "pick_brute_us", pick, "pick_query_us", 0));
-    row("within: up to 100 points, the index alone (us) [9]", num(pick, "within_us", "%.3f"));
+    row("within: the index alone (us) [9]", num(pick, "within_us", "%.3f"));
     row("  points answered, on average", num(pick, "within_hits", "%.1f"));
     row("  floor: one brute-force pass in C (us)", num(pick, "within_brute_us", "%.1f"));
     row("  floor / query", quotient(pick, "within_brute_us", pick, "within_us", 0));
-    row("inside: a hundredth of the plot, the index alone (us) [9]", num(pick, "inside_us", "%.3f"));
+    row("inside: the index alone (us) [9]", num(pick, "inside_us", "%.3f"));
     row("  points answered, on average", num(pick, "inside_hits", "%.1f"));
     row("  floor: one brute-force pass in C (us)", num(pick, "inside_brute_us", "%.1f"));
     row("  floor / query", quotient(pick, "inside_brute_us", pick, "inside_us", 0));
