@@ -248,7 +248,10 @@ proc ::qplot::ovals {o c args} {
     foreach change $args {
         lassign $change e x1 y1 x2 y2 fill above
         if {[llength $change] == 7} {
-            set item [$c create oval $x1 $y1 $x2 $y2 -fill $fill -tags ${o}_points]
+            # the corners go by coords, which reads "-inf" as a number where
+            # create would take it for an option
+            set item [$c create oval 0 0 0 0 -fill $fill -tags ${o}_points]
+            $c coords $item $x1 $y1 $x2 $y2
             set under [expr {$above < 0 ? $frame : [lindex [item $o $above] 0]}]
             $c raise $item $under
             if {$under == $top} {set top $item}

@@ -81,3 +81,16 @@ TEST(FuzzRegressions, SelectAllAfterABoxIsPlaced)
         {Op::Editor, "selectall", {}, 0, 0, {}, 0, 0, 0, 0, {}},
     });
 }
+
+// A single-point message whose new oval has endless corners (an endless
+// point-size scale) wrote them as "-inf", which the canvas's create takes
+// for an option: the oval was not made and the rest of the GUI's chunk was
+// lost.
+TEST(FuzzRegressions, AnOvalWithEndlessCornersIsMade)
+{
+    expect_clean({
+        {Op::Msg, "pointsizescale", {P("1e+300", "1e+300", "1")}, 0, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "setpoint", {S("p1"), N("0.517"), N("0.758")}, 2, 0, {}, 0, 0, 0, 0, {}},
+        {Op::Msg, "setpoint", {S("b"), N("0.5"), N("0.25"), N("0.6816"), N("1")}, 0, 0, {}, 0, 0, 0, 0, {}},
+    });
+}
