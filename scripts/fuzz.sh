@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets of the pure pieces (creation arguments, the
 # row tests and colour rules, the identifier-word writer, the number writer,
-# the point store and its nearest)
+# the point store and its queries)
 # with clang, and runs each for SECONDS (default 300), starting from the committed seeds in
 # fuzz/corpus. New inputs collect in build-fuzz/corpus; a failing input is
 # saved as build-fuzz/crash-TARGET-* and fails the command.

@@ -120,9 +120,10 @@ static void qplot_setpoints(t_qplot *x, t_symbol *s)
 // The rows colour the points they name, a label that is a name by its
 // place among the text's names (pointset_rules.h), so that the classes of
 // a named data set differ; identifiers new to the point set get their
-// place, without position, and the kind of their row's identifier. Each row can add an entry and a
-// style, made room for first; a row's style is one of eight colours of a
-// style that is there already, or of a new entry's.
+// place, without position, and the kind of their row's identifier. Each
+// row can add an entry and a style, made room for first; a row's style is
+// one of eight colours of a style that is there already, or of a new
+// entry's.
 static void qplot_setlabels(t_qplot *x, t_symbol *s)
 {
     int n;

@@ -894,9 +894,10 @@ static void take_hit(t_rect_search *f, uint32_t i)
         uint64_t cap = e->e_cap ? 2 * (uint64_t)e->e_cap : 256;
         if (cap > f->r_store->st_n) cap = f->r_store->st_n;
         const t_store_alloc *a = &f->r_store->st_alloc;
+        size_t oldn = e->e_cap * sizeof(uint32_t), newn = (size_t)cap * sizeof(uint32_t);
         void *p = f->r_failed || cap <= e->e_cap ? 0
-                  : e->e_at ? a->a_resize(e->e_at, e->e_cap * sizeof(uint32_t), cap * sizeof(uint32_t))
-                            : a->a_get(cap * sizeof(uint32_t));
+                  : e->e_at                      ? a->a_resize(e->e_at, oldn, newn)
+                                                 : a->a_get(newn);
         if (!p) {
             f->r_failed = 1;
             return;

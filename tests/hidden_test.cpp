@@ -228,10 +228,12 @@ const Row rows[] = {
     {.name = "pointsize", .msgs = "@ setpoints pts;@ pointsize a 2;@ pointsize new 4;"},
     {.name = "pointcolor", .msgs = "@ setpoints pts;@ pointcolor c 0;@ pointcolor new 3;"},
     {.name = "highlight", .msgs = "@ setpoints pts;@ highlight b;@ highlight c zz;"},
-    // a refused highlight undoes the last one; the next message that draws
+    // a refused highlight (a pointer among the identifiers, sent by
+    // "%refuse" to "%hl") undoes the last one; the next message that draws
     // shows it
     {.name = "refused_highlight",
-     .msgs = "@ setpoints pts;@ highlight a;@ highlight 3;@ pointcolor b 1;",
+     .msgs = "@ setpoints pts;@ highlight a;@ receive %hl;%refuse bang;@ receive empty;"
+             "@ pointcolor b 1;",
      .reports = true},
     {.name = "clear", .msgs = "@ setpoints pts;@ highlight a;@ clear;"},
     {.name = "xrange_yrange", .msgs = "@ setpoints pts;@ xrange 0 2;@ yrange -1 1;"},
@@ -362,6 +364,12 @@ TEST_P(Hidden, DrawsNothingThenWhatItsMessagesLeft)
     const Way& way = *GetParam().way;
     const Row& row = *GetParam().row;
     PdGui gui;
+    if (std::string(row.msgs).find("%refuse") != std::string::npos) {
+        gui.open_patch("ptrs");
+        add_pointer_highlight(gui, "ptrs", 0, 10, 10, "hrefuse", "hhl");
+        add_pointer_highlight(gui, "ptrs", 8, 200, 10, "srefuse", "shl");
+        gui.sync();
+    }
 
     // the reference: the same box on a window shown all along
     Box r{"s", "", "", "pd-ref.pd", ""};

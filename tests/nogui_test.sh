@@ -15,7 +15,7 @@ for mode in -batch -nogui; do
   cp "$fixture" "$work/nogui.pd"
   out=$(cd "$work" && timeout 60 "$pd" $mode -nosound -nomidi -noprefs -nrt -stderr \
     -path "$dir" -open "$work/nogui.pd" 2>&1) || { echo "$mode: pd failed"; echo "$out"; exit 1; }
-  want="error: [quarn.plotter]: highlight takes identifiers as symbols
+  want="error: [quarn.plotter]: setpoints: no text object named nosuch
 callback
 saved to: $work/nogui.pd"
   if [ "$out" != "$want" ]; then

@@ -321,7 +321,8 @@ TEST_F(ManyRuns, UpdatesLeaveWhatAFullRedrawDraws)
 // namespace goes with it.
 TEST_F(Partial, FreeingRemovesTheDrawingState)
 {
-    run_fudi("plot setpoint a 0.5 0.5; plot highlight a; plot highlight 3; plot setpoint b 2 2;"
+    add_pointer_highlight(300, 10, "refuse", "plot");
+    run_fudi("plot setpoint a 0.5 0.5; plot highlight a; refuse bang; plot setpoint b 2 2;"
              "plot range 0 1;");
     run_fudi("plot setpoint b 0.5 0.25;");  // an oval of its own
     const std::string ns = "::qplot::" + id;

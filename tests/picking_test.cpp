@@ -202,8 +202,8 @@ protected:
                 float y2 = (float)(v.ymin + (uy + 0.5) * v.yspan);
                 for (int turn = 0; turn < 2; turn++) {
                     char buf[160];
-                    std::snprintf(buf, sizeof buf, "plot inside %.9g %.9g %.9g %.9g;", turn ? x2 : x,
-                                  y, turn ? x : x2, y2);
+                    std::snprintf(buf, sizeof buf, "plot inside %.9g %.9g %.9g %.9g;",
+                                  turn ? x2 : x, y, turn ? x : x2, y2);
                     fudi += buf;
                     queries.push_back(buf);
                     want.push_back(keys(plotmodel::inside(mq, pts, x, y, x2, y2, get)));
@@ -372,8 +372,8 @@ TEST_F(Picking, NumbersNameThePointsOfTheirKeys)
         // symbol's with the symbol
         out = said("plot clear;plot setpoint " + c.word + " 0.5 0.5;plot nearest 0.5 0.5;");
         EXPECT_NE(out.find("num: " + c.key + "\n"), std::string::npos) << out;
-        out = said("plot clear;plot pointsize " + fudi_symbol(c.key) + " 2;plot setpoint " + c.word +
-                   " 0.5 0.5;plot nearest 0.5 0.5;");
+        out = said("plot clear;plot pointsize " + fudi_symbol(c.key) + " 2;plot setpoint " +
+                   c.word + " 0.5 0.5;plot nearest 0.5 0.5;");
         EXPECT_NE(out.find("sym: symbol " + c.key + "\n"), std::string::npos) << out;
     }
     EXPECT_TRUE(gui.check_clean());
@@ -432,7 +432,8 @@ TEST_F(Picking, KAndBadInput)
         {"within 0 0 14.14", "out: picked"},         {"within 0.1 0.1 0", "out: picked a"},
         {"within 0.125 0.1 2.5", "out: picked a"},   {"within 0.125 0.1 2.49", "out: picked"},
         {"within 0.35 0.35 100 2", "out: picked c b"}, {"within 0.35 0.35 100 0", "out: picked c"},
-        {"within 0.35 0.35 100 -2", "out: picked c"}, {"within 0.35 0.35 100 2.9", "out: picked c b"},
+        {"within 0.35 0.35 100 -2", "out: picked c"},
+        {"within 0.35 0.35 100 2.9", "out: picked c b"},
         {"within 0 0 -1", "out: picked"},            {"within 2 2 1000", "out: picked c b a"},
         {"inside 0 0 0.2 0.2", "out: picked a b"},   {"inside 0.2 0.2 0 0", "out: picked a b"},
         {"inside 0.2 0 0 0.2", "out: picked a b"},   {"inside 0.3 0.3 0.3 0.3", "out: picked c"},
@@ -523,10 +524,9 @@ TEST(PickingNames, ReentryIsRefusedAndFreeingByTheAnswerIsSafe)
             gui.sync();
             std::string out = gui.stderr_text().substr(from);
             EXPECT_EQ(count(out, "out: picked a\n"), 1u) << out;
-            EXPECT_EQ(count(out, "[quarn.plotter]: " + sel +
-                                     ": refused while the answer to the last one is being delivered"),
-                      1u)
-                << out;
+            const std::string refused =
+                ": refused while the answer to the last one is being delivered";
+            EXPECT_EQ(count(out, "[quarn.plotter]: " + sel + refused), 1u) << out;
             EXPECT_EQ(count(out, "\n"), 2u) << out;
         }
 

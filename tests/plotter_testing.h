@@ -252,6 +252,30 @@ inline std::vector<std::string> plotter_records(const std::string& path)
     return out;
 }
 
+// Puts into patch (at x y, its next object numbered first) what sends
+// "highlight WORDS <pointer>" to the receive name target when name hears a
+// bang: a pointer to a scalar of a struct of its own in a closed subpatch,
+// the one kind of atom a highlight refuses. Returns how many objects it
+// added.
+inline int add_pointer_highlight(PdGui& gui, const std::string& patch, int first, int x, int y,
+                                 const std::string& name, const std::string& target,
+                                 const std::string& words = "")
+{
+    gui.obj(patch, x, y, "struct " + name + "-s float x");
+    std::size_t since = gui.canvas_events().size();
+    gui.obj(patch, x, y + 30, "pd " + name + "-d");
+    gui.wait_new_window(since);
+    gui.send("pd-" + name + "-d vis 0;pd-" + name + "-d scalar " + name + "-s 1;");
+    gui.obj(patch, x, y + 60, "r " + name);
+    gui.msg(patch, x, y + 90, "traverse pd-" + name + "-d \\, next");
+    gui.obj(patch, x, y + 120, "pointer");
+    gui.obj(patch, x, y + 150, "list prepend highlight" + (words.empty() ? "" : " " + words));
+    gui.obj(patch, x, y + 180, "list trim");
+    gui.obj(patch, x, y + 210, "s " + target);
+    for (int k = 2; k < 7; k++) gui.connect(patch, first + k, 0, first + k + 1, 0);
+    return 8;
+}
+
 // A test on one patch of its own: objects are numbered from 0 in the order
 // they are added, and the plotter found by found_plotter() names the Tcl
 // variables dict and list.
@@ -270,6 +294,13 @@ protected:
     void connect(int src, int outlet, int dst, int inlet)
     {
         gui.connect(patch_, src, outlet, dst, inlet);
+    }
+
+    // add_pointer_highlight() on this test's patch.
+    void add_pointer_highlight(int x, int y, const std::string& name, const std::string& target,
+                               const std::string& words = "")
+    {
+        next += pdtest::add_pointer_highlight(gui, patch_, next, x, y, name, target, words);
     }
 
     // [r NAME] "a b c" -> a * b * c, for numbers FUDI has no words for:

@@ -192,27 +192,32 @@ protected:
         std::uniform_real_distribution<double> u(-0.2, 1.2);
         for (const auto &v : views)
             for (int t = 0; t < 8; t++) {
-                t_float qx = v.xmin + v.xspan * (t_float)u(rng), qy = v.ymin + v.yspan * (t_float)u(rng);
+                t_float qx = v.xmin + v.xspan * (t_float)u(rng);
+                t_float qy = v.ymin + v.yspan * (t_float)u(rng);
                 if (t == 0) qx = qy = 0.5f;  // on a grid point: ties, and points on the circle
                 if (t == 1) qy = nan_;
-                t_store_query q = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, (double)v.w, (double)v.h};
-                plotmodel::Query mq = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, (double)v.w, (double)v.h};
+                double w = v.w, h = v.h;
+                t_store_query q = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, w, h};
+                plotmodel::Query mq = {qx, qy, v.xmin, v.xspan, v.ymin, v.yspan, w, h};
                 for (double r : {-1.0, 0.0, 10.0, 20.0, 57.3, 1e9, (double)inf, (double)nan_})
                     for (uint32_t k : {1u, 4u, 0xffffffffu}) {
                         std::string what = when + ", " + v.name + ", within " + std::to_string(r) +
                                            " k " + std::to_string(k);
-                        std::vector<plotmodel::Hit> want = plotmodel::within(mq, model.order, r, k, get);
+                        std::vector<plotmodel::Hit> want =
+                            plotmodel::within(mq, model.order, r, k, get);
                         t_store_hits got;
                         ASSERT_TRUE(store_within(&s, &q, r, k, &got)) << what;
                         ASSERT_EQ(got.h_n, want.size()) << what;
                         for (size_t i = 0; i < want.size(); i++) {
                             ASSERT_EQ(got.h_hit[i].h_entry, want[i].index) << what << " rank " << i;
-                            ASSERT_TRUE(same(got.h_hit[i].h_dist, want[i].dist)) << what << " rank " << i;
+                            ASSERT_TRUE(same(got.h_hit[i].h_dist, want[i].dist))
+                                << what << " rank " << i;
                         }
                         store_hits_free(&s, &got);
                     }
                 // a rectangle from the place to another, corners either way
-                t_float x2 = v.xmin + v.xspan * (t_float)u(rng), y2 = v.ymin + v.yspan * (t_float)u(rng);
+                t_float x2 = v.xmin + v.xspan * (t_float)u(rng);
+                t_float y2 = v.ymin + v.yspan * (t_float)u(rng);
                 if (t == 2) x2 = qx;  // a line: only points on it
                 if (t == 3) x2 = -inf, y2 = inf;
                 std::vector<size_t> want = plotmodel::inside(mq, model.order, qx, qy, x2, y2, get);

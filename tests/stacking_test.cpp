@@ -163,7 +163,8 @@ TEST_F(Stacking, AnUpdatedPointGoesBeforeTheLaterOnes)
     run_fudi("a setpoint e 0 1e+10; a setpoint c 0.39 0.05;");
     run_fudi("a xrange 0 1;");
     keeps_its_place("e passed over", {0.39});
-    run_fudi("a highlight e c; a highlight 3; a pointcolor z 5; a setpoint e 0.55 0.19;");
+    add_pointer_highlight(300, 10, "refuse", "a");
+    run_fudi("a highlight e c; refuse bang; a pointcolor z 5; a setpoint e 0.55 0.19;");
     keeps_its_place("e shows", {0.55, 0.39});
     run_fudi("a highlight e; a setpoint f 0.1 0.1; a highlight;");
     keeps_its_place("more changes", {0.55, 0.39, 0.1});

@@ -64,6 +64,7 @@ TEST(Teardown, GuiStateLivesInTheQplotNamespace)
     std::string w = gui.open_patch("ns");
     gui.obj("ns", 400, 10, "text define pts");
     gui.obj("ns", 400, 40, "text define lab");
+    add_pointer_highlight(gui, "ns", 2, 550, 10, "refuse", "p");
     gui.sync();
     const std::string globals = "lsort [info globals]", procs = "lsort [info procs ::*]";
     auto names = [&](const std::string& script) {
@@ -82,7 +83,7 @@ TEST(Teardown, GuiStateLivesInTheQplotNamespace)
     std::string id = add_plotter(gui, "ns", w, 10, 10, "100 100 -receive p");
     gui.send("pts addline a 0.1 0.2 \\; b 0.5 0.5 \\; ;lab addline a 2 \\; ;"
              "p setpoints pts;p setlabels lab;p setpoint c 0.3 0.3 2 1;p pointsize a 4;"
-             "p pointcolor b 3;p highlight a c;p highlight 3;p xrange 0 2;p pointsizescale 2;"
+             "p pointcolor b 3;p highlight a c;refuse bang;p xrange 0 2;p pointsizescale 2;"
              "p setpoint d 5 5;p xrange 0 1;p setpoint d 0.6 0.6;p outline 0;p send s;"
              "p receive r;" + w + " editmode 0;r nearest 0.5 0.5;r setpoints pts;"
              "#" + id + " ok 120 100 1 0 empty r;r highlight a;");
