@@ -60,19 +60,6 @@ std::string save_fault(const std::string& s)
     return "";
 }
 
-// The CPU of the host under test, as the ARM runs name it in QPLOT_HOST_CPU
-// ("arm64", "armv7"); x86-64 when unset. What C leaves to the CPU differs
-// there: the conversion of an out-of-range float to unsigned, and the sign
-// of the NaN that arithmetic makes.
-bool host_is_arm()
-{
-    static const bool arm = [] {
-        const char* cpu = std::getenv("QPLOT_HOST_CPU");
-        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
-    }();
-    return arm;
-}
-
 // A float as the host's console prints it (and fmt_f, as the plug-in writes
 // it for the GUI): a NaN made by arithmetic has its sign bit set on x86-64
 // ("-nan"), clear on ARM ("nan").

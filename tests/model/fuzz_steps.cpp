@@ -1,10 +1,20 @@
 #include "fuzz_steps.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace fuzz {
+
+bool host_is_arm()
+{
+    static const bool arm = [] {
+        const char* cpu = std::getenv("QPLOT_HOST_CPU");
+        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
+    }();
+    return arm;
+}
 
 Atom Atom::num(const std::string& word)
 {
@@ -83,7 +93,10 @@ double Atom::value() const
     double a = real(std::atof(fa.c_str()));
     double b = real(std::atof(fb.c_str()));
     double c = real(std::atof(fc.c_str()));
-    return real(real(a * b) * c);
+    double v = real(real(a * b) * c);
+    // infinity times 0: the NaN of the host's CPU
+    if (v != v && host_is_arm()) return std::nan("");
+    return v;
 }
 
 bool Atom::needs_building() const

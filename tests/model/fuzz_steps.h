@@ -33,6 +33,12 @@ struct Atom {
     bool needs_building() const;
 };
 
+// The CPU of the host under test, as the ARM runs name it in QPLOT_HOST_CPU
+// ("arm64", "armv7"); x86-64 when unset. What C leaves to the CPU differs
+// there: the conversion of an out-of-range float to unsigned, and the sign
+// of the NaN that arithmetic makes (set on x86-64, clear on ARM).
+bool host_is_arm();
+
 // The host's t_float: 64 bits when QPLOT_HOST_FLOATSIZE is 64, else 32.
 extern const bool host_double;
 // v rounded to a t_float.
