@@ -7,6 +7,15 @@
 
 namespace fuzz {
 
+bool host_is_arm()
+{
+    static const bool arm = [] {
+        const char* cpu = std::getenv("QPLOT_HOST_CPU");
+        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
+    }();
+    return arm;
+}
+
 Atom Atom::num(const std::string& word)
 {
     Atom a;
@@ -77,25 +86,17 @@ double real(double v)
 
 // One operation on two t_floats done in double and then rounded gives the
 // t_float result exactly.
-bool host_is_arm()
-{
-    static const bool arm = [] {
-        const char* cpu = std::getenv("QPLOT_HOST_CPU");
-        return cpu && std::string(cpu).compare(0, 3, "arm") == 0;
-    }();
-    return arm;
-}
-
 double Atom::value() const
 {
     if (kind == Number) return real(std::atof(text.c_str()));
-    // as [unpack f f f] into two [*]: (a * b) * c in the host's precision,
-    // and a NaN with the sign the host's CPU gives it
+    // as [unpack f f f] into two [*]: (a * b) * c in the host's precision
     double a = real(std::atof(fa.c_str()));
     double b = real(std::atof(fb.c_str()));
     double c = real(std::atof(fc.c_str()));
     double v = real(real(a * b) * c);
-    return v != v && host_is_arm() ? std::fabs(v) : v;
+    // infinity times 0: the NaN of the host's CPU
+    if (v != v && host_is_arm()) return std::nan("");
+    return v;
 }
 
 bool Atom::needs_building() const
