@@ -367,10 +367,8 @@ struct t_search {
     int s_failed;          // it could not grow: the answer is lost
 };
 
-// What is known of every point of a cell: its x or y lies in its range
-// (in_x, in_y), and, for inside, in the rectangle's span (in_rect_x,
-// in_rect_y).
-enum { in_x = 1, in_y = 2, in_rect_x = 4, in_rect_y = 8 };
+// What is known of every point of a cell: its x or y lies in its range.
+enum { in_x = 1, in_y = 2 };
 
 static inline int worse(const t_store_hit *a, const t_store_hit *b)
 {
@@ -615,12 +613,13 @@ struct t_ring {
     uint32_t r_head, r_n;
 };
 
+// (GCC drops a prefetch that an if chooses as dead code: the address is
+// chosen instead.)
 static inline void fetch(const t_store *s, uint32_t ref)
 {
-    if (ref & ghost_bit)
-        __builtin_prefetch(&s->st_ghost[ref & ~ghost_bit]);
-    else
-        __builtin_prefetch(&s->st_entry[ref]);
+    const void *at = ref & ghost_bit ? (const void *)&s->st_ghost[ref & ~ghost_bit]
+                                     : (const void *)&s->st_entry[ref];
+    __builtin_prefetch(at);
 }
 
 // Walks the subtree of cell c, which may hold points within f's distance,
@@ -878,133 +877,155 @@ int store_within(t_store *s, const t_store_query *q, double r, uint32_t k, t_sto
 
 // --- inside --------------------------------------------------------------
 
-// A search for the drawn entries in a rectangle of the ranges' units.
+// A search for the drawn entries in a rectangle of the ranges' units: the
+// rectangle is cut to the values the plot draws on each axis first, so
+// that an entry is in the answer exactly where its place lies in the cut
+// rectangle, edges included.
 struct t_rect_search {
     t_store *r_store;
-    const t_store_query *r_q;
-    double r_lo[2], r_hi[2];
+    t_float r_lo[2], r_hi[2];
     t_store_entries *r_out;
     int r_failed;
 };
 
-static void take_hit(t_rect_search *f, uint32_t i)
+// Whether v scales into the plot from its lower edge on (up) or up to its
+// upper edge (!up), as plot_scaled places it.
+static inline int scales_from(t_float v, t_float min, t_float span, int up)
+{
+    double sv = plot_scaled(v, min, span);
+    return (span > 0) == up ? sv >= 0 : sv <= 1;
+}
+
+// The last key from -endless on at which scales_from(up) is as it is at
+// -endless: it is false there and true at endless for up, the other way
+// round for !up, and changes once between, since v -> (v - min) / span is
+// monotonic, rounding included.
+static t_order edge_key(t_float min, t_float span, int up)
+{
+    t_order a = order_of(-endless), b = order_of(endless);
+    while (b - a > 1) {
+        t_order mid = a + (b - a) / 2;
+        if (scales_from(value_of(mid), min, span, up) == !up)
+            a = mid;
+        else
+            b = mid;
+    }
+    return a;
+}
+
+// Cuts lo..hi to the values that min and span place in the plot, which lie
+// between two values; 0 if none is left.
+static int cut_to_drawn(t_float *lo, t_float *hi, t_float min, t_float span)
+{
+    if (span == 0) return 0;  // every place divides to an endless or NaN one
+    if (span - span != 0) {   // every finite place scales to 0
+        if (*lo < -PD_FLOAT_MAX_VALUE) *lo = -PD_FLOAT_MAX_VALUE;
+        if (*hi > PD_FLOAT_MAX_VALUE) *hi = PD_FLOAT_MAX_VALUE;
+        return *lo <= *hi;
+    }
+    // the usual rectangle lies in the plot, and is not cut
+    if (scales_from(*lo, min, span, 1) && scales_from(*hi, min, span, 0)) return 1;
+    t_order first = edge_key(min, span, 1) + 1, last = edge_key(min, span, 0);
+    if (first > last) return 0;
+    if (order_of(*lo) < first) *lo = value_of(first);
+    if (order_of(*hi) > last) *hi = value_of(last);
+    return *lo <= *hi;
+}
+
+// Room in the answer for one more entry, or r_failed set.
+static void take_room(t_rect_search *f)
 {
     t_store_entries *e = f->r_out;
-    if (e->e_n == e->e_cap) {
-        uint64_t cap = e->e_cap ? 2 * (uint64_t)e->e_cap : 256;
-        if (cap > f->r_store->st_n) cap = f->r_store->st_n;
-        const t_store_alloc *a = &f->r_store->st_alloc;
-        size_t oldn = e->e_cap * sizeof(uint32_t), newn = (size_t)cap * sizeof(uint32_t);
-        void *p = f->r_failed || cap <= e->e_cap ? 0
-                  : e->e_at                      ? a->a_resize(e->e_at, oldn, newn)
-                                                 : a->a_get(newn);
-        if (!p) {
-            f->r_failed = 1;
-            return;
-        }
-        e->e_at = (uint32_t *)p;
-        e->e_cap = (uint32_t)cap;
-    }
-    e->e_at[e->e_n++] = i;
-}
-
-// Entry i with its place (x, y), if it lies in the rectangle and the plot
-// draws it (known: what is known of the cell it lies in).
-static void take(t_rect_search *f, uint32_t i, t_float x, t_float y, int known)
-{
-    const t_store_query *q = f->r_q;
-    if (!(known & in_rect_x) && !(x >= f->r_lo[0] && x <= f->r_hi[0])) return;
-    if (!(known & in_rect_y) && !(y >= f->r_lo[1] && y <= f->r_hi[1])) return;
-    if (!(known & in_x) && !(plot_scaled(x, q->q_xmin, q->q_xspan) >= 0 &&
-                             plot_scaled(x, q->q_xmin, q->q_xspan) <= 1))
+    uint64_t cap = e->e_cap ? 2 * (uint64_t)e->e_cap : 256;
+    if (cap > f->r_store->st_n) cap = f->r_store->st_n;
+    const t_store_alloc *a = &f->r_store->st_alloc;
+    size_t oldn = e->e_cap * sizeof(uint32_t), newn = (size_t)cap * sizeof(uint32_t);
+    void *p = f->r_failed || cap <= e->e_cap ? 0
+              : e->e_at                      ? a->a_resize(e->e_at, oldn, newn)
+                                             : a->a_get(newn);
+    if (!p) {
+        f->r_failed = 1;
         return;
-    if (!(known & in_y) && !(plot_scaled(y, q->q_ymin, q->q_yspan) >= 0 &&
-                             plot_scaled(y, q->q_ymin, q->q_yspan) <= 1))
-        return;
-    take_hit(f, i);
-}
-
-// Whether a point of cell c may lie in the rectangle and the ranges; what
-// is found to hold for every one goes into its c_known.
-static int may_be_inside(t_rect_search *f, t_cell *c)
-{
-    for (int d = 0; d < 2; d++) {
-        if (c->c_known & (in_rect_x << d)) continue;
-        if (c->c_hi[d] < f->r_lo[d] || c->c_lo[d] > f->r_hi[d]) return 0;
-        if (c->c_lo[d] >= f->r_lo[d] && c->c_hi[d] <= f->r_hi[d]) c->c_known |= in_rect_x << d;
     }
-    return may_be_drawn(f->r_q, c);
+    e->e_at = (uint32_t *)p;
+    e->e_cap = (uint32_t)cap;
 }
 
-// Every entry of the subtree of ref, which lies in the rectangle and the
-// ranges whole. Its nodes lie anywhere in the store: they go through a ring
-// of a few at a time, each fetched from memory as it goes in, so that their
-// fetching overlaps; a ring that fills hands the next subtree to a walk of
-// its own.
-static void take_subtree(t_rect_search *f, uint32_t ref)
+static inline int in_rect(const t_rect_search *f, t_float x, t_float y)
 {
+    return x >= f->r_lo[0] && x <= f->r_hi[0] && y >= f->r_lo[1] && y <= f->r_hi[1];
+}
+
+// Takes every entry of the subtree of ref, at the depth whose axis is dim,
+// that lies in the rectangle: a side of a node is walked where the
+// rectangle reaches the node's key on its axis. The nodes are entries that
+// lie anywhere in the store: the walk goes breadth first through a ring,
+// each node fetched from memory as it goes in, so that their fetching
+// overlaps (the ring holds the widest level of the usual answers); a walk
+// whose ring is full hands what does not fit to a walk of its own. Whether
+// a node is taken or a side walked is told by comparisons that choose no
+// branch, since the rectangle's edges make them unforeseeable. The ring
+// holds each node's axis in a bit no reference uses.
+static void walk_inside(t_rect_search *f, uint32_t ref, uint32_t dim)
+{
+    enum { size = 512 };
+    static const uint32_t y_bit = 0x40000000u;
     t_store *s = f->r_store;
-    enum { size = 32 };
+    const t_store_entry *entry = s->st_entry;
+    const t_float lo[2] = {f->r_lo[0], f->r_lo[1]}, hi[2] = {f->r_hi[0], f->r_hi[1]};
+    t_store_entries *out = f->r_out;
+    uint32_t *taken = out->e_at, ntaken = out->e_n, room = out->e_cap;
     uint32_t ring[size];
-    uint32_t head = 0, n = 0;
-    ring[n++] = ref;
+    uint32_t head = 0, n = 1;
+    fetch(s, ref);
+    ring[0] = ref | (dim ? y_bit : 0);
     while (n) {
-        uint32_t r = ring[head];
+        uint32_t r = ring[head] & ~y_bit, d = ring[head] >> 30 & 1, next = (d ^ 1) * y_bit;
         head = (head + 1) % size;
         n--;
-        if (!(r & ghost_bit)) take_hit(f, r);
-        const uint32_t *k = kids(s, r);
-        for (int side = 0; side < 2; side++) {
-            uint32_t c = k[side];
-            if (c == nil) continue;
-            if (n == size) {
-                take_subtree(f, c);
-                continue;
+        t_float split;
+        uint32_t below, above;
+        if (!(r & ghost_bit)) {
+            if (ntaken == room) {
+                out->e_n = ntaken;
+                take_room(f);
+                if (f->r_failed) return;
+                taken = out->e_at;
+                room = out->e_cap;
             }
-            fetch(s, c);
-            ring[(head + n) % size] = c;
-            n++;
-        }
-    }
-}
-
-// Walks the subtree of cell c, which may hold points inside, as
-// walk_within does, handing the cells inside whole to take_subtree.
-static void walk_inside(t_rect_search *f, const t_cell *top)
-{
-    t_store *s = f->r_store;
-    t_ring r;
-    r.r_head = 0;
-    r.r_n = 1;
-    fetch(s, top->c_ref);
-    r.r_cell[0] = *top;
-    while (r.r_n) {
-        t_cell *c = &r.r_cell[r.r_head];
-        if (c->c_known == (in_x | in_y | in_rect_x | in_rect_y)) {
-            take_subtree(f, c->c_ref);
+            const t_store_entry *e = &entry[r];
+            t_float x = e->e_x, y = e->e_y;
+            taken[ntaken] = r;
+            ntaken += (x >= lo[0]) & (x <= hi[0]) & (y >= lo[1]) & (y <= hi[1]);
+            split = d ? y : x;
+            below = e->e_kid[0];
+            above = e->e_kid[1];
         } else {
-            if (!(c->c_ref & ghost_bit)) {
-                const t_store_entry *e = &s->st_entry[c->c_ref];
-                take(f, c->c_ref, e->e_x, e->e_y, c->c_known);
-            }
-            for (int side = 0; side < 2; side++) {
-                if (kids(s, c->c_ref)[side] == nil) continue;
-                t_cell spare, *part = r.r_n < ring_size
-                                          ? &r.r_cell[(r.r_head + r.r_n) % ring_size]
-                                          : &spare;
-                split_cell(s, c, side, part);
-                if (!may_be_inside(f, part)) continue;
-                if (part == &spare) {
-                    walk_inside(f, part);
-                    continue;
-                }
-                fetch(s, part->c_ref);
-                r.r_n++;
-            }
+            const t_store_ghost *g = &s->st_ghost[r & ~ghost_bit];
+            split = d ? g->g_y : g->g_x;
+            below = g->g_kid[0];
+            above = g->g_kid[1];
         }
-        r.r_head = (r.r_head + 1) % ring_size;
-        r.r_n--;
+        uint32_t walk_below = (below != nil) & (lo[d] <= split);
+        uint32_t walk_above = (above != nil) & (hi[d] >= split);
+        if (n > size - 2) {
+            out->e_n = ntaken;
+            if (walk_below) walk_inside(f, below, d ^ 1);
+            if (walk_above && !f->r_failed) walk_inside(f, above, d ^ 1);
+            if (f->r_failed) return;
+            taken = out->e_at;
+            ntaken = out->e_n;
+            room = out->e_cap;
+            continue;
+        }
+        ring[(head + n) % size] = below | next;
+        fetch(s, walk_below ? below : r);
+        n += walk_below;
+        ring[(head + n) % size] = above | next;
+        fetch(s, walk_above ? above : r);
+        n += walk_above;
     }
+    out->e_n = ntaken;
 }
 
 // Sorts n entry indices below top, least first, with room for as many:
@@ -1055,16 +1076,21 @@ int store_inside(t_store *s, const t_store_query *q, t_float x1, t_float y1, t_f
     out->e_at = 0;
     out->e_n = out->e_cap = 0;
     if (!s->st_n || x1 != x1 || y1 != y1 || x2 != x2 || y2 != y2 || draws_nothing(q)) return 1;
-    t_rect_search f = {s, q, {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2},
+    t_rect_search f = {s, {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2},
                        {x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1}, out, 0};
+    if (!cut_to_drawn(&f.r_lo[0], &f.r_hi[0], q->q_xmin, q->q_xspan) ||
+        !cut_to_drawn(&f.r_lo[1], &f.r_hi[1], q->q_ymin, q->q_yspan))
+        return 1;
     if (s->st_stale) build_all(s);
     if (!s->st_stale) {
-        t_cell top = {s->st_root, 0, 0, {-endless, -endless}, {endless, endless}};
-        if (top.c_ref != nil && may_be_inside(&f, &top)) walk_inside(&f, &top);
+        if (s->st_root != nil) walk_inside(&f, s->st_root, 0);
     } else {
         for (uint32_t i = 0; i < s->st_n; i++) {
             const t_store_entry *e = &s->st_entry[i];
-            if (store_positioned(e)) take(&f, i, e->e_x, e->e_y, 0);
+            if (!store_positioned(e) || !in_rect(&f, e->e_x, e->e_y)) continue;
+            if (out->e_n == out->e_cap) take_room(&f);
+            if (f.r_failed) break;
+            out->e_at[out->e_n++] = i;
         }
     }
     // to the order of first appearance

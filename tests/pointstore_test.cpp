@@ -181,6 +181,8 @@ protected:
             {"units differ", 0, 1, 0, 0.001f, 300, 100},
             {"reversed both", 1.5f, -2, 1, -1, 100, 100},
             {"tinier", 0, 1e-7f, 0, 1, 100, 100},
+            {"edges between the values", 0.1f, 0.7f, -0.3f, 1.1f, 150, 90},
+            {"endless span", 0, inf, 0, 1, 100, 100},
             {"endless", 0, inf, -inf, inf, 100, 100},
         };
         auto get = [&](const std::string &id, double *x, double *y) {
@@ -301,6 +303,57 @@ TEST_F(Store, ChangesAndQueriesFollowTheModel)
     same_as_model("clear");
     nearest_as_model(rng, "clear");
     regions_as_model(rng, "clear");
+}
+
+// inside stops at the last value the view draws on each axis: points on
+// the values either side of the plot's edges, in rectangles from beyond
+// the edges to the edges' own values.
+TEST_F(Store, InsideEndsAtTheLastValueTheViewDraws)
+{
+    const struct {
+        t_float min, span;
+    } views[] = {{0.1f, 0.7f}, {1.5f, -2}, {-3e-7f, 1e-6f}, {0, 1}};
+    auto get = [&](const std::string &id, double *x, double *y) {
+        const dictmodel::Entry &e = model.map.at(id);
+        *x = e.x;
+        *y = e.y;
+        return e.has('p');
+    };
+    for (const auto &v : views) {
+        t_float mid = v.min + v.span / 2, ends[] = {v.min, v.min + v.span};
+        std::vector<t_float> near;
+        for (t_float end : ends) {
+            t_float below = end, above = end;
+            for (int k = 0; k < 4; k++) {
+                near.push_back(below);
+                near.push_back(above);
+                below = std::nextafter(below, -inf);
+                above = std::nextafter(above, inf);
+            }
+        }
+        std::vector<dictmodel::Dict::Row> rows;
+        for (size_t i = 0; i < near.size(); i++) {
+            rows.push_back({"x" + std::to_string(i), near[i], mid});
+            rows.push_back({"y" + std::to_string(i), mid, near[i]});
+        }
+        ASSERT_TRUE(load(rows, 2));
+        t_store_query q = {mid, mid, v.min, v.span, v.min, v.span, 100, 100};
+        plotmodel::Query mq = {mid, mid, v.min, v.span, v.min, v.span, 100, 100};
+        std::vector<t_float> corners = near;
+        t_float wide = std::fabs(v.span) * 10;
+        corners.push_back(v.min - wide);
+        corners.push_back(v.min + wide);
+        for (t_float a : corners)
+            for (t_float b : {corners[corners.size() - 1], corners[corners.size() - 2], a}) {
+                std::vector<size_t> want = plotmodel::inside(mq, model.order, a, a, b, b, get);
+                t_store_entries got;
+                ASSERT_TRUE(store_inside(&s, &q, a, a, b, b, &got));
+                std::vector<size_t> have(got.e_at, got.e_at + got.e_n);
+                store_entries_free(&s, &got);
+                ASSERT_EQ(have, want) << "view " << v.min << " " << v.span << ", from " << a
+                                      << " to " << b;
+            }
+    }
 }
 
 // A load keeps the place and kind of an identifier's first row; the same
