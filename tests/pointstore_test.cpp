@@ -123,23 +123,29 @@ protected:
             ASSERT_EQ(std::string(s.st_lit[k]->s_name), model.lit[k]) << when;
     }
 
-    // nearest against the model's brute force, for views of several kinds
-    // and K of several sizes.
+    // The views the queries are held to the model in: units of several
+    // sizes, reversed, edges between the values, endless spans.
+    struct View {
+        const char *name;
+        t_float xmin, xspan, ymin, yspan;
+        int w, h;
+    };
+    static inline const View views[] = {
+        {"unit", 0, 1, 0, 1, 200, 200},
+        {"units differ", 0, 1, 0, 0.001f, 300, 100},
+        {"reversed x", 1, -1, 0, 1, 200, 150},
+        {"reversed both", 1.5f, -2, 1, -1, 100, 100},
+        {"tiny", 0, 1e-5f, 0, 1e-5f, 50, 50},
+        {"tinier", 0, 1e-7f, 0, 1, 100, 100},
+        {"edges between the values", 0.1f, 0.7f, -0.3f, 1.1f, 150, 90},
+        {"endless span", 0, inf, 0, 1, 100, 100},
+        {"endless", 0, inf, -inf, inf, 100, 100},
+    };
+
+    // nearest against the model's brute force, in every view, for K of
+    // several sizes.
     void nearest_as_model(std::mt19937 &rng, const std::string &when)
     {
-        const struct {
-            const char *name;
-            t_float xmin, xspan, ymin, yspan;
-            int w, h;
-        } views[] = {
-            {"unit", 0, 1, 0, 1, 200, 200},
-            {"units differ", 0, 1, 0, 0.001f, 300, 100},
-            {"reversed x", 1, -1, 0, 1, 200, 150},
-            {"reversed both", 1.5f, -2, 1, -1, 100, 100},
-            {"tiny", 0, 1e-5f, 0, 1e-5f, 50, 50},
-            {"tinier", 0, 1e-7f, 0, 1, 100, 100},
-            {"endless", 0, inf, -inf, inf, 100, 100},
-        };
         for (const auto &v : views)
             for (size_t k : {1, 2, 5, 17, 1000000})
                 for (int t = 0; t < 6; t++) {
@@ -168,23 +174,10 @@ protected:
                 }
     }
 
-    // within and inside against the model's brute force, in the same views,
+    // within and inside against the model's brute force, in every view,
     // with radii and rectangles from none to all of the plot.
     void regions_as_model(std::mt19937 &rng, const std::string &when)
     {
-        const struct {
-            const char *name;
-            t_float xmin, xspan, ymin, yspan;
-            int w, h;
-        } views[] = {
-            {"unit", 0, 1, 0, 1, 200, 200},
-            {"units differ", 0, 1, 0, 0.001f, 300, 100},
-            {"reversed both", 1.5f, -2, 1, -1, 100, 100},
-            {"tinier", 0, 1e-7f, 0, 1, 100, 100},
-            {"edges between the values", 0.1f, 0.7f, -0.3f, 1.1f, 150, 90},
-            {"endless span", 0, inf, 0, 1, 100, 100},
-            {"endless", 0, inf, -inf, inf, 100, 100},
-        };
         auto get = [&](const std::string &id, double *x, double *y) {
             const dictmodel::Entry &e = model.map.at(id);
             *x = e.x;
